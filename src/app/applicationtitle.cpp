@@ -1,0 +1,15 @@
+#include "app/applicationtitle.h"
+
+QString applicationTitleFor(const QString &longName) {
+    qsizetype space = longName.lastIndexOf(QLatin1Char(' '));
+    if (space < 0)
+        return longName;
+    QString title = longName.left(space);
+    while (title.size() > 40) {
+        space = title.lastIndexOf(QLatin1Char(' '));
+        if (space < 0)
+            break;
+        title = title.left(space);
+    }
+    return title;
+}

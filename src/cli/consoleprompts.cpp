@@ -1,0 +1,27 @@
+#include "cli/consoleprompts.h"
+
+namespace {
+// Messages break their lines with CR or CR LF; a terminal wants LF.
+QString forTerminal(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
+void ConsolePrompts::message(const QString &text) {
+    m_err << forTerminal(text) << Qt::endl;
+}
+
+bool ConsolePrompts::question(const QString &) { return false; }
+
+void ConsolePrompts::errorReport(const QString &text) {
+    m_err << QStringLiteral("Application Error: ") << forTerminal(text) << Qt::endl;
+}
+
+std::optional<QString> ConsolePrompts::inputBox(const QString &, const QString &,
+                                                const QString &) {
+    return std::nullopt;
+}
+
+QString ConsolePrompts::password(const QString &, const QString &) { return m_password; }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/prompts.h"
+
+#include <QTextStream>
+
+// Prompts for a script: messages go to stderr, questions are answered No, and every password
+// prompt gets the one password given on the command line.
+class ConsolePrompts final : public Prompts {
+public:
+    explicit ConsolePrompts(QTextStream &err) : m_err(err) {}
+
+    void setPassword(const QString &password) { m_password = password; }
+
+    void message(const QString &text) override;
+    bool question(const QString &text) override;
+    void errorReport(const QString &text) override;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &preset) override;
+    QString password(const QString &prompt, const QString &title) override;
+    QStringList openFileNames(const QString &, const QString &, const QString &) override {
+        return {};
+    }
+    QString saveFileName(const QString &, const QString &, const QString &) override {
+        return {};
+    }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
+
+private:
+    QTextStream &m_err;
+    QString m_password;
+};

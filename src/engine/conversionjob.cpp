@@ -1,0 +1,68 @@
+#include "engine/conversionjob.h"
+
+#include "app/prompts.h"
+#include "engine/converterinstallation.h"
+#include "engine/converterrunner.h"
+#include "engine/progressmodel.h"
+
+namespace {
+QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// A path that starts with "-" would be read as an option.
+QString asOperand(const QString &path) {
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+} // namespace
+
+QString commandLineFor(const QString &converterPath, const ConversionRequest &request) {
+    QString line = quoted(converterPath);
+    if (!request.password.isEmpty())
+        line += QStringLiteral(" -opw ") + quoted(request.password) + QLatin1Char(' ');
+    else if (!request.firstHundredPages)
+        line += QLatin1Char(' ');
+    if (request.firstHundredPages)
+        line += QStringLiteral(" -f 1 -l 100 ");
+    return line + quoted(request.pdfPath);
+}
+
+QStringList converterArguments(const ConversionRequest &request, const QString &textPath) {
+    QStringList arguments;
+    if (!request.password.isEmpty()) {
+        // The owner password alone makes the converter refuse a correct user password.
+        arguments << QStringLiteral("-opw") << request.password << QStringLiteral("-upw")
+                  << request.password;
+    }
+    if (request.firstHundredPages)
+        arguments << QStringLiteral("-f") << QStringLiteral("1") << QStringLiteral("-l")
+                  << QStringLiteral("100");
+    arguments << asOperand(request.pdfPath) << asOperand(textPath);
+    return arguments;
+}
+
+QString promptForPassword(Prompts &prompts, const QString &pdfPath) {
+    return prompts.password(QStringLiteral("Enter password for file (") + pdfPath +
+                                QStringLiteral("): \r\nNote: Leave this box blank if file is "
+                                               "not password protected"),
+                            QStringLiteral("Input Password"));
+}
+
+ConversionResult ConversionJob::convert(const ConversionRequest &request, Prompts &prompts,
+                                        ProgressModel *bar, int fileCount) {
+    ConversionResult result;
+    const QString textPath = m_installation.newTextPath();
+    if (textPath.isEmpty())
+        return result;
+    m_runner.runAndWait(m_installation.converterPath(), converterArguments(request, textPath), bar,
+                        bar ? bar->caption() : QString(), bar ? bar->value() : 0, fileCount);
+    if (!fileExists(textPath))
+        return result;
+    result.textPath = textPath;
+    result.outcome =
+        noTextPdf(textPath, prompts) ? TextOutcome::TextUnreadable : TextOutcome::TextReadable;
+    return result;
+}
+
+void ConversionJob::finish(const ConversionResult &result) {
+    if (!result.textPath.isEmpty())
+        deleteFileQuietly(result.textPath);
+}

@@ -1,0 +1,152 @@
+#include "engine/extractionrun.h"
+
+#include "app/errorreport.h"
+#include "app/prompts.h"
+#include "engine/conversionjob.h"
+#include "engine/extractionmode.h"
+#include "engine/progressmodel.h"
+#include "filelist/sourcefilelist.h"
+#include "results/resulttable.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+// Collects one file's rows and hands them to the table in batches, judging duplicates against
+// the table and the rows still waiting.
+class RowAppender final {
+public:
+    RowAppender(ResultTable &results, const RunOptions &options, QString path)
+        : m_results(results), m_options(options), m_path(std::move(path)) {}
+    ~RowAppender() { flush(); }
+
+    void add(const QString &line) {
+        const bool twoColumns = m_options.sourceColumn();
+        if (!m_options.keepDuplicates()) {
+            if (twoColumns ? isKnownPair(line) : isKnownText(line))
+                return;
+        }
+        if (twoColumns) {
+            m_pending.push_back({m_path, line});
+            m_pendingPairs.insert(line);
+            m_pendingFirsts.insert(m_path);
+        } else {
+            m_pending.push_back({line, QString()});
+            m_pendingFirsts.insert(line);
+        }
+        if (m_pending.size() >= BatchSize)
+            flush();
+    }
+
+    void flush() {
+        if (m_pending.empty())
+            return;
+        m_results.appendRows(std::move(m_pending));
+        m_pending.clear();
+        m_pendingFirsts.clear();
+        m_pendingPairs.clear();
+    }
+
+private:
+    static constexpr size_t BatchSize = 4096;
+
+    bool isKnownText(const QString &line) const {
+        return m_pendingFirsts.contains(line) || m_results.containsText(line);
+    }
+    // Pairs waiting here all have this file's path as their first cell.
+    bool isKnownPair(const QString &line) const {
+        return m_pendingPairs.contains(line) || m_results.containsPair(m_path, line);
+    }
+
+    ResultTable &m_results;
+    const RunOptions &m_options;
+    QString m_path;
+    std::vector<ResultRow> m_pending;
+    QSet<QString> m_pendingFirsts;
+    QSet<QString> m_pendingPairs;
+};
+
+} // namespace
+
+QString finalMessage(const std::vector<RunFailure> &failures) {
+    QString list;
+    for (const RunFailure &failure : failures)
+        list += QStringLiteral("\r\n") + failure.path + failure.reason;
+    if (!list.trimmed().isEmpty())
+        list.prepend(QStringLiteral("\r\nThe following files could not be read:"));
+    return QStringLiteral("Done.") + list;
+}
+
+RunReport ExtractionRun::run(ExtractionMode &mode) {
+    RunReport report;
+    if (m_inProgress)
+        return report;
+    m_inProgress = true;
+
+    Procedure procedure(m_env.prompts, mode.location());
+    bool go = true;
+    procedure.step(1, [&] { go = mode.checkInput(m_env.prompts); });
+    if (go) {
+        procedure.step(2, [&] {
+            if (m_env.sources.count() == 0) {
+                m_env.prompts.message(QStringLiteral("No files added."));
+                go = false;
+            }
+        });
+    }
+    if (!go) {
+        m_inProgress = false;
+        return report;
+    }
+    report.started = true;
+    procedure.step(3, [&] {
+        m_env.results.setLayout(m_env.options.sourceColumn() ? ResultTable::Layout::TwoColumns
+                                                             : ResultTable::Layout::OneColumn);
+    });
+    const int fileCount = m_env.sources.count();
+    for (int position = 1; position <= fileCount; ++position)
+        procedure.step(4, [&] { processFile(position, mode, report); });
+    procedure.step(5, [&] { m_env.setBusy(false); });
+    procedure.step(6, [&] { m_env.progress.reset(); });
+    procedure.step(7, [&] {
+        report.message = finalMessage(report.failures);
+        m_env.prompts.message(report.message);
+    });
+    m_inProgress = false;
+    return report;
+}
+
+void ExtractionRun::processFile(int position, ExtractionMode &mode, RunReport &report) {
+    // Entries removed during the run leave nothing to process at their positions.
+    if (position > m_env.sources.count())
+        return;
+    const int listed = m_env.sources.count();
+    m_env.progress.setValue(int(qint64(position) * 100 / listed));
+    const QString path = m_env.sources.entry(position);
+    m_env.progress.setCaption(QStringLiteral("Processing: ") + fileNameOfPath(path));
+    QCoreApplication::processEvents();
+    m_env.setBusy(true);
+
+    ConversionRequest request{path, QString(), false};
+    if (m_env.options.promptForPassword())
+        request.password = promptForPassword(m_env.prompts, path);
+    const ConversionResult converted = m_env.conversion.convert(
+        request, m_env.prompts, &m_env.progress, m_env.sources.count());
+
+    if (converted.outcome == TextOutcome::TextMissing) {
+        report.failures.push_back({path, request.password.isEmpty() ? RunReasons::Protected
+                                                                    : RunReasons::WrongPassword});
+    } else if (converted.outcome == TextOutcome::TextUnreadable) {
+        report.failures.push_back({path, RunReasons::Unreadable});
+    }
+    if (converted.textPath.isEmpty())
+        return;
+    const std::unique_ptr<const ConversionResult, void (*)(const ConversionResult *)> cleanup(
+        &converted, [](const ConversionResult *done) { ConversionJob::finish(*done); });
+    RowAppender rows(m_env.results, m_env.options, path);
+    mode.extract(converted.textPath, m_env.prompts,
+                 [&rows](const QString &stored) { rows.add(stored); });
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ConversionJob;
+class ExtractionMode;
+class ProgressModel;
+class Prompts;
+class ResultTable;
+class SourceFileList;
+
+// The options a run reads from its window, afresh each time it needs them.
+struct RunOptions {
+    std::function<bool()> promptForPassword = [] { return false; };
+    std::function<bool()> sourceColumn = [] { return false; };
+    std::function<bool()> keepDuplicates = [] { return false; };
+};
+
+// What a run works on and reports to.
+struct RunEnvironment {
+    RunEnvironment(Prompts &prompts, SourceFileList &sources, ResultTable &results,
+                   ProgressModel &progress, ConversionJob &conversion)
+        : prompts(prompts), sources(sources), results(results), progress(progress),
+          conversion(conversion) {}
+
+    Prompts &prompts;
+    SourceFileList &sources;
+    ResultTable &results;
+    ProgressModel &progress;
+    ConversionJob &conversion;
+    RunOptions options;
+    // Shows or clears the busy pointer of the window the run belongs to.
+    std::function<void(bool)> setBusy = [](bool) {};
+};
+
+struct RunFailure {
+    QString path;
+    QString reason;
+};
+
+struct RunReport {
+    bool started = false; // false: another run was going, an input was missing, or no files
+    std::vector<RunFailure> failures;
+    QString message; // the final message as shown, empty when none was
+};
+
+namespace RunReasons {
+inline const QString WrongPassword = QStringLiteral("  - invalid password or no password protected.");
+inline const QString Protected = QStringLiteral("  - password protected or text is protected.");
+inline const QString Unreadable = QStringLiteral(
+    "  - text unreadable. Please view the file yourself to see if it is really a scanned image "
+    "of text and not proper PDF text.");
+} // namespace RunReasons
+
+// The final message of a run: "Done." and the files that could not be read.
+QString finalMessage(const std::vector<RunFailure> &failures);
+
+// One pass of a mode over every listed file. The busy flag is shared by the commands that must
+// not run at the same time.
+class ExtractionRun final {
+public:
+    ExtractionRun(RunEnvironment environment, bool &inProgress)
+        : m_env(std::move(environment)), m_inProgress(inProgress) {}
+
+    RunReport run(ExtractionMode &mode);
+
+private:
+    void processFile(int position, ExtractionMode &mode, RunReport &report);
+
+    RunEnvironment m_env;
+    bool &m_inProgress;
+};

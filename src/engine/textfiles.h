@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Prompts;
+
+// How usable the converter's text for one PDF is.
+enum class TextOutcome { TextMissing, TextUnreadable, TextReadable };
+
+// The path cut before its last "." anywhere in it; the whole path when it has none.
+QString pathWithoutExtension(const QString &path);
+// Where the converter's text for a PDF is said to be: the path without extension + ".txt".
+QString textPathFor(const QString &pdfPath);
+// The part of a path after the last "/"; the whole string when there is none.
+QString fileNameOfPath(const QString &path);
+// True when the path's modification time can be read (also for a folder); never fails.
+bool fileExists(const QString &path);
+// Deletes a file, also a read-only one; never fails.
+void deleteFileQuietly(const QString &path);
+
+// True when a text holds fewer than six printable characters and at least one other.
+bool isUnreadableText(const QStringList &lines);
+// The same test on a text file; read failures are reported through prompts.
+bool noTextPdf(const QString &textPath, Prompts &prompts);
+
+// The file's lines, without their CR LF or LF; a final terminator adds no empty line.
+// A file that cannot be opened or read is reported once and yields the lines read so far.
+QStringList readFileToStringFsoLine(const QString &path, Prompts &prompts);
+// The file in chunks of up to 65,536 characters; one empty chunk for an empty file.
+QStringList readFileToStringFso(const QString &path, Prompts &prompts);
+
+inline constexpr int TextChunkSize = 65536;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+struct ResultRow {
+    QString first;
+    QString second; // empty for a row appended under the one-column layout
+};
+
+struct ResultColumn {
+    QString title;
+    int widthTwips = 0;
+};
+
+// The one table every extraction run appends to. Rows survive runs and layout changes; an
+// index beside the rows keeps the duplicate tests as cheap at row 1,000,000 as at row 10.
+class ResultTable final : public QAbstractTableModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultTable)
+
+public:
+    enum class Layout { StartUp, OneColumn, TwoColumns };
+
+    explicit ResultTable(QObject *parent = nullptr);
+
+    void setLayout(Layout layout);
+    Layout layout() const { return m_layout; }
+    int columnCount() const { return int(m_columns.size()); }
+    const ResultColumn &column(int index) const { return m_columns.at(size_t(index)); }
+
+    void appendRow(const QString &text);
+    void appendRow(const QString &text, const QString &second);
+    // Appends many rows with one notification to the views.
+    void appendRows(std::vector<ResultRow> rows);
+    int count() const { return int(m_rows.size()); }
+    // 0-based, as the exports walk them.
+    const ResultRow &row(int index) const { return m_rows[size_t(index)]; }
+    const std::vector<ResultRow> &rows() const { return m_rows; }
+    void removeRowAt(int index);
+    void clear();
+
+    // True when some row's first cell equals text exactly (case-sensitive).
+    bool containsText(const QString &text) const { return m_firstCells.contains(text); }
+    // True when some row holds exactly this first and second cell.
+    bool containsPair(const QString &first, const QString &second) const {
+        return m_pairs.contains(std::make_pair(first, second));
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+Q_SIGNALS:
+    void layoutChangedTo(ResultTable::Layout layout);
+
+private:
+    void index(const ResultRow &row);
+    void unindex(const ResultRow &row);
+
+    Layout m_layout = Layout::StartUp;
+    std::vector<ResultColumn> m_columns;
+    std::vector<ResultRow> m_rows;
+    QHash<QString, int> m_firstCells;
+    QHash<std::pair<QString, QString>, int> m_pairs;
+};
