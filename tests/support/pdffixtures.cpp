@@ -1,0 +1,69 @@
+#include "pdffixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+
+#include <stdexcept>
+
+namespace PdfFixtures {
+
+void writeTextPdf(const QString &path, const std::vector<QStringList> &pages) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(10);
+    painter.setFont(font);
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        int y = 40;
+        for (const QString &line : pages[page]) {
+            painter.drawText(40, y, line);
+            y += 16;
+        }
+    }
+    if (!painter.end())
+        throw std::runtime_error("cannot write the test PDF");
+}
+
+void writeImagePdf(const QString &path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 10; x < 190; x += 7)
+        for (int y = 30; y < 70; ++y)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    painter.drawImage(QRect(40, 40, 400, 200), image);
+    painter.end();
+}
+
+void writeProtectedPdf(const QString &source, const QString &target, const QString &userPassword,
+                       const QString &ownerPassword) {
+    const int status = QProcess::execute(
+        QStringLiteral("qpdf"),
+        {QStringLiteral("--encrypt"), userPassword, ownerPassword, QStringLiteral("256"),
+         QStringLiteral("--"), source, target});
+    if (status != 0)
+        throw std::runtime_error("qpdf could not encrypt the test PDF");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write a test file");
+}
+
+} // namespace PdfFixtures

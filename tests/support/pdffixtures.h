@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// PDFs made by the tests themselves.
+namespace PdfFixtures {
+
+// One page per entry, each line of the page drawn as text.
+void writeTextPdf(const QString &path, const std::vector<QStringList> &pages);
+inline void writeTextPdf(const QString &path, const QStringList &lines) {
+    writeTextPdf(path, std::vector<QStringList>{lines});
+}
+// A page holding only a picture, as a scanner makes it.
+void writeImagePdf(const QString &path);
+// An encrypted copy of a PDF with distinct user and owner passwords (qpdf).
+void writeProtectedPdf(const QString &source, const QString &target, const QString &userPassword,
+                       const QString &ownerPassword);
+// Writes bytes to a file, making its folder.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace PdfFixtures
