@@ -1,0 +1,273 @@
+#include "app/ui/mainwindow.h"
+
+#include "app/applicationtitle.h"
+#include "app/errorreport.h"
+#include "engine/progressmodel.h"
+#include "engine/ui/extractcommands.h"
+#include "filelist/sourcefilelist.h"
+#include "filelist/ui/foldercommands.h"
+#include "filelist/ui/sourcelistcommands.h"
+#include "help/samplefiles.h"
+#include "help/ui/helpcommands.h"
+#include "results/resulttable.h"
+#include "results/ui/exportcommands.h"
+#include "results/ui/previewcommand.h"
+#include "results/ui/resultlistcommands.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStringListModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QTableView *makeList(const QString &name, QAbstractItemModel *model, const QString &tooltip) {
+    auto *view = new QTableView;
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setToolTip(tooltip);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+// Captions may hold "%", which the bar would read as a placeholder.
+QString barFormat(const QString &caption) {
+    QString format = caption;
+    return format.replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+} // namespace
+
+int pixelsForTwips(int twips, const QWidget *widget) {
+    const int dpi = widget ? widget->logicalDpiX() : 96;
+    return twips * dpi / 1440;
+}
+
+MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
+    : QMainWindow(parent), m_prompts(prompts), m_sources(new SourceFileList(this)),
+      m_results(new ResultTable(this)), m_progress(new ProgressModel(this)),
+      m_preview(new QStringListModel(this)) {
+    buildControls();
+    connectSourceListCommands(*this);
+    connectFolderCommands(*this);
+    connectExtractionCommands(*this);
+    connectHelpCommands(*this);
+    connectResultListCommands(*this);
+    connectExportCommands(*this);
+    connectPreviewCommand(*this);
+    formLoad();
+}
+
+MainWindow::~MainWindow() = default;
+
+QPushButton *MainWindow::makeButton(const QString &name, const QString &caption) {
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+QPushButton *MainWindow::button(const QString &name) const {
+    return findChild<QPushButton *>(name);
+}
+
+void MainWindow::buildControls() {
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("Form1"));
+    setCentralWidget(central);
+
+    // Left: source list, its commands, the preview.
+    m_listView1 = makeList(QStringLiteral("ListView1"), m_sources,
+                           QStringLiteral("Drag and drop files here. Double-click item to remove "
+                                          "it. Move | line to right and out of window to reveal "
+                                          "full names."));
+    m_listView3 = makeList(QStringLiteral("ListView3"), m_preview,
+                           QStringLiteral("Move | line to right and out of window to reveal full "
+                                          "names."));
+    m_preview->setHeaderData(0, Qt::Horizontal,
+                             QStringLiteral("Click on file above - This is how your file appears "
+                                            "to this software"));
+    auto *sourceButtons = new QGridLayout;
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add PDF Files")), 0, 0);
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton5"), QStringLiteral("Add All PDF Files In Folder")), 0, 1);
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton14"), QStringLiteral("Clear List")), 0, 2);
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton20"), QStringLiteral("Load Sample/Example Files")), 1, 0);
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton18"), QStringLiteral("Remove Filenames Containing X")), 1, 1);
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton19"), QStringLiteral("Remove Filenames Not Contain. X")), 1, 2);
+
+    // The extraction commands and their inputs.
+    auto *option = new QGroupBox(QStringLiteral("Option"));
+    option->setObjectName(QStringLiteral("Frame1"));
+    auto *optionGrid = new QGridLayout(option);
+    m_text1 = new QLineEdit;
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text2 = new QLineEdit;
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text5 = new QLineEdit;
+    m_text5->setObjectName(QStringLiteral("Text5"));
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton13"), QStringLiteral("Extract All Lines")), 0, 0);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton16"), QStringLiteral("Help")), 0, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton2"), QStringLiteral("Extract All Lines Containing This Text:")), 1, 0);
+    optionGrid->addWidget(m_text1, 1, 1, 1, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton8"), QStringLiteral("Extract All Lines Not Contain. This Text:")), 2, 0);
+    optionGrid->addWidget(m_text2, 2, 1, 1, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton7"), QStringLiteral("Extract Lines By Number:")), 3, 0);
+    optionGrid->addWidget(m_text5, 3, 1);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton10"), QStringLiteral("Help >")), 3, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton4"), QStringLiteral("Extract Between X and Y (Repeatedly)")), 4, 0, 1, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton11"), QStringLiteral("Help >")), 4, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton15"), QStringLiteral("Extract Lines Containing These Text Sets")), 5, 0, 1, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton17"), QStringLiteral("Help >")), 5, 2);
+    optionGrid->setColumnStretch(1, 1);
+
+    auto *resultOption = new QGroupBox(QStringLiteral("Results Option"));
+    resultOption->setObjectName(QStringLiteral("Frame2"));
+    auto *resultOptionLayout = new QVBoxLayout(resultOption);
+    m_check15 = new QCheckBox(QStringLiteral("Show source filename next to extracted text"));
+    m_check15->setObjectName(QStringLiteral("Check15"));
+    m_check1 = new QCheckBox(QStringLiteral("Prompt for password because PDF files are password protected"));
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check2 = new QCheckBox(QStringLiteral("Keep duplicate results"));
+    m_check2->setObjectName(QStringLiteral("Check2"));
+    resultOptionLayout->addWidget(m_check15);
+    resultOptionLayout->addWidget(m_check1);
+    resultOptionLayout->addWidget(m_check2);
+
+    m_progressBar1 = new QProgressBar;
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar2 = new QProgressBar;
+    m_progressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+    for (QProgressBar *bar : {m_progressBar1, m_progressBar2}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(true);
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setFormat(ProgressModel::restingCaption());
+    }
+    connect(m_progress, &ProgressModel::changed, this, [this] {
+        m_progressBar1->setValue(m_progress->value());
+        m_progressBar1->setFormat(barFormat(m_progress->caption()));
+    });
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(m_listView1, 3);
+    leftLayout->addLayout(sourceButtons);
+    leftLayout->addWidget(m_listView3, 2);
+    leftLayout->addWidget(option);
+    leftLayout->addWidget(resultOption);
+    leftLayout->addWidget(m_progressBar1);
+    leftLayout->addWidget(m_progressBar2);
+
+    // Right: the results and their commands.
+    m_listView2 = makeList(QStringLiteral("ListView2"), m_results,
+                           QStringLiteral("Double-click item to remove it. Move | line to right "
+                                          "and out of window to reveal full names."));
+    auto *resultButtons = new QGridLayout;
+    resultButtons->addWidget(makeButton(QStringLiteral("PushButton6"), QStringLiteral("Save Results As Text File")), 0, 0);
+    resultButtons->addWidget(makeButton(QStringLiteral("PushButton12"), QStringLiteral("Save As Comma Delim. Text File")), 0, 1);
+    resultButtons->addWidget(makeButton(QStringLiteral("PushButton9"), QStringLiteral("Clear List")), 1, 0);
+    resultButtons->addWidget(makeButton(QStringLiteral("PushButton3"), QStringLiteral("Copy Results To Clipboard")), 1, 1);
+    auto *right = new QWidget;
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_listView2, 1);
+    rightLayout->addLayout(resultButtons);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    auto *layout = new QHBoxLayout(central);
+    layout->addWidget(splitter);
+
+    // Column widths follow the result table's layout.
+    const auto applyResultWidths = [this] {
+        for (int c = 0; c < m_results->columnCount(); ++c)
+            m_listView2->setColumnWidth(c, pixelsForTwips(m_results->column(c).widthTwips, this));
+    };
+    connect(m_results, &ResultTable::layoutChangedTo, this, applyResultWidths);
+    applyResultWidths();
+    resize(pixelsForTwips(16200, this), pixelsForTwips(10500, this));
+}
+
+void MainWindow::formLoad() {
+    Procedure load(m_prompts, ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    load.step(1, [&] { m_closing = false; });
+    load.step(4, [&] {
+        const QString folder = QCoreApplication::applicationDirPath();
+        if (m_settings.get(SettingKeys::Snapshot).isEmpty())
+            recordSampleList(m_settings, folder);
+        if (m_settings.get(SettingKeys::Snapshot).isEmpty())
+            recordSampleList(m_settings, folder);
+    });
+    load.step(5, [&] { setWindowTitle(productName()); });
+    load.step(7, [&] { QCoreApplication::setApplicationName(applicationTitleFor(productName())); });
+    load.step(8, [&] {
+        m_listView1->setColumnWidth(0, pixelsForTwips(SourceFileList::ColumnWidthTwips, this));
+        m_listView3->setColumnWidth(0, pixelsForTwips(7700, this));
+    });
+    load.step(9, [&] {
+        m_text1->setText(m_settings.get(SettingKeys::Text1));
+        m_text2->setText(m_settings.get(SettingKeys::Text2));
+        m_text5->setText(m_settings.get(SettingKeys::Text5));
+        m_check15->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
+        m_check1->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
+    });
+    load.step(10, [&] {
+        if (!m_converter.install())
+            throw StepError(QStringLiteral("The converter could not be installed in ") +
+                            QDir::tempPath());
+    });
+}
+
+RunEnvironment MainWindow::runEnvironment() {
+    RunEnvironment environment(m_prompts, *m_sources, *m_results, *m_progress, m_conversion);
+    environment.options.promptForPassword = [this] { return m_check1->isChecked(); };
+    environment.options.sourceColumn = [this] { return m_check15->isChecked(); };
+    environment.options.keepDuplicates = [this] { return m_check2->isChecked(); };
+    environment.setBusy = [this](bool busy) { setBusy(busy); };
+    return environment;
+}
+
+bool MainWindow::isBusy() const { return cursor().shape() == Qt::WaitCursor; }
+
+void MainWindow::setBusy(bool busy) {
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    Procedure close(m_prompts, ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_QueryUnload")));
+    close.step(1, [&] { m_closing = true; });
+    close.step(2, [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    });
+    close.step(3, [&] { Q_EMIT closing(); });
+    // A conversion under way ends with the window.
+    m_runner.cancel();
+    m_converter.remove();
+    event->accept();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class MainWindow;
+
+// Adding, dropping, removing, clearing and reordering source list entries.
+void connectSourceListCommands(MainWindow &window);

@@ -1,0 +1,5 @@
+#include "help/ui/helpcommands.h"
+
+#include "app/ui/mainwindow.h"
+
+void connectHelpCommands(MainWindow &) {}

@@ -1,0 +1,5 @@
+#include "results/ui/previewcommand.h"
+
+#include "app/ui/mainwindow.h"
+
+void connectPreviewCommand(MainWindow &) {}
