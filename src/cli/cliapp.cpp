@@ -65,14 +65,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
 
     QString problem;
-    SourceFileList sources;
-    if (!checkModeOptions(parser, problem) || !buildSourceList(parser, sources, problem))
+    if (!checkModeOptions(parser, problem))
         return usageError(parser, problem, err);
-    if (listRequested(parser)) {
-        for (const QString &path : sources.paths())
-            out << path << QLatin1Char('\n');
-        return ExitStatus::AllRead;
-    }
 
     ConsolePrompts prompts(err);
     bool promptForPassword = false;
@@ -92,6 +86,19 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     ProcessRunner runner;
     ConversionJob conversion(installation, runner);
+    if (const std::optional<int> status = runInsteadOfExtraction(
+            parser, conversion, prompts, promptForPassword, out, err))
+        return *status;
+
+    SourceFileList sources;
+    if (!buildSourceList(parser, sources, problem))
+        return usageError(parser, problem, err);
+    if (listRequested(parser)) {
+        for (const QString &path : sources.paths())
+            out << path << QLatin1Char('\n');
+        return ExitStatus::AllRead;
+    }
+
     ResultTable results;
     ProgressModel progress;
 
@@ -103,8 +110,11 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     environment.options.keepDuplicates = [=] { return keepDuplicates; };
 
     const RunReport report = runSelectedMode(parser, environment);
-    printResults(parser, results, report, out);
+    // A run that did not start was refused by a mode's input check or had nothing to read.
+    if (!report.started)
+        return ExitStatus::Usage;
+    const bool written = writeResults(parser, results, report, out, err);
     out.flush();
     err.flush();
-    return report.failures.empty() ? ExitStatus::AllRead : ExitStatus::SomeNotRead;
+    return report.failures.empty() && written ? ExitStatus::AllRead : ExitStatus::SomeNotRead;
 }

@@ -52,10 +52,16 @@ void printJson(const ResultTable &results, const RunReport &report, QTextStream 
 
 void addOutputOptions(QCommandLineParser &parser) { parser.addOption(jsonOption()); }
 
-void printResults(const QCommandLineParser &parser, const ResultTable &results,
-                  const RunReport &report, QTextStream &out) {
+std::optional<int> runInsteadOfExtraction(const QCommandLineParser &, ConversionJob &,
+                                          ConsolePrompts &, bool, QTextStream &, QTextStream &) {
+    return std::nullopt;
+}
+
+bool writeResults(const QCommandLineParser &parser, const ResultTable &results,
+                  const RunReport &report, QTextStream &out, QTextStream &) {
     if (parser.isSet(jsonOption()))
         printJson(results, report, out);
     else
         printRows(results, out);
+    return true;
 }
