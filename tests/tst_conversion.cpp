@@ -24,9 +24,12 @@ private Q_SLOTS:
     void pathHelpers_data() {
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "/docs/x.pdf" << "/docs/x.txt";
-        QTest::newRow("dot in folder") << "/a.b/report" << "/a.txt";
-        QTest::newRow("no dot") << "/docs/report" << "/docs/report.txt";
+        QTest::newRow("plain") << "/docs/x.pdf"
+                               << "/docs/x.txt";
+        QTest::newRow("dot in folder") << "/a.b/report"
+                                       << "/a.txt";
+        QTest::newRow("no dot") << "/docs/report"
+                                << "/docs/report.txt";
     }
     void pathHelpers() {
         QFETCH(QString, pdf);
@@ -50,8 +53,10 @@ private Q_SLOTS:
         QTest::newRow("six letters") << QByteArray("houses") << false;
         QTest::newRow("six letters, form feeds") << QByteArray("\fhouses\n\f") << false;
         QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("accents count") << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\f") << false;
-        QTest::newRow("C1 controls do not") << QByteArray("ab\xc2\x85\xc2\x85\xc2\x85\xc2\x85") << true;
+        QTest::newRow("accents count")
+            << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\f") << false;
+        QTest::newRow("C1 controls do not")
+            << QByteArray("ab\xc2\x85\xc2\x85\xc2\x85\xc2\x85") << true;
     }
     void readability() {
         QFETCH(QByteArray, bytes);
@@ -126,23 +131,39 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         const QString pdf = QStringLiteral("/d/x y.pdf");
         const QString out = QStringLiteral("/p/job.txt");
-        QTest::newRow("all pages") << QString() << false << QStringLiteral("\"/c/pdftotext\" \"/d/x y.pdf\"")
-                                   << QStringList{pdf, out};
+        QTest::newRow("all pages")
+            << QString() << false << QStringLiteral("\"/c/pdftotext\" \"/d/x y.pdf\"")
+            << QStringList{pdf, out};
         QTest::newRow("password") << QStringLiteral("p\"w $x") << false
-                                  << QStringLiteral("\"/c/pdftotext\" -opw \"p\"w $x\" \"/d/x y.pdf\"")
-                                  << QStringList{QStringLiteral("-opw"), QStringLiteral("p\"w $x"),
-                                                 QStringLiteral("-upw"), QStringLiteral("p\"w $x"),
-                                                 pdf, out};
+                                  << QStringLiteral(
+                                         "\"/c/pdftotext\" -opw \"p\"w $x\" \"/d/x y.pdf\"")
+                                  << QStringList{QStringLiteral("-opw"),
+                                                 QStringLiteral("p\"w $x"),
+                                                 QStringLiteral("-upw"),
+                                                 QStringLiteral("p\"w $x"),
+                                                 pdf,
+                                                 out};
         QTest::newRow("preview") << QString() << true
                                  << QStringLiteral("\"/c/pdftotext\" -f 1 -l 100 \"/d/x y.pdf\"")
-                                 << QStringList{QStringLiteral("-f"), QStringLiteral("1"),
-                                                QStringLiteral("-l"), QStringLiteral("100"), pdf,
+                                 << QStringList{QStringLiteral("-f"),
+                                                QStringLiteral("1"),
+                                                QStringLiteral("-l"),
+                                                QStringLiteral("100"),
+                                                pdf,
                                                 out};
         QTest::newRow("preview, password")
-            << QStringLiteral("pw") << true << QStringLiteral("\"/c/pdftotext\" -opw \"pw\"  -f 1 -l 100 \"/d/x y.pdf\"")
-            << QStringList{QStringLiteral("-opw"), QStringLiteral("pw"), QStringLiteral("-upw"),
-                           QStringLiteral("pw"), QStringLiteral("-f"), QStringLiteral("1"),
-                           QStringLiteral("-l"), QStringLiteral("100"), pdf, out};
+            << QStringLiteral("pw") << true
+            << QStringLiteral("\"/c/pdftotext\" -opw \"pw\"  -f 1 -l 100 \"/d/x y.pdf\"")
+            << QStringList{QStringLiteral("-opw"),
+                           QStringLiteral("pw"),
+                           QStringLiteral("-upw"),
+                           QStringLiteral("pw"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("1"),
+                           QStringLiteral("-l"),
+                           QStringLiteral("100"),
+                           pdf,
+                           out};
     }
     void commandLines() {
         QFETCH(QString, password);
@@ -189,15 +210,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("outcome");
         QTest::newRow("text") << "plain.pdf" << QString() << int(TextOutcome::TextReadable);
-        QTest::newRow("protected, no password") << "locked.pdf" << QString() << int(TextOutcome::TextMissing);
-        QTest::newRow("user password") << "locked.pdf" << QStringLiteral("user pw") << int(TextOutcome::TextReadable);
-        QTest::newRow("owner password") << "locked.pdf" << QStringLiteral("own\"er $pw") << int(TextOutcome::TextReadable);
-        QTest::newRow("wrong password") << "locked.pdf" << QStringLiteral("nope") << int(TextOutcome::TextMissing);
+        QTest::newRow("protected, no password")
+            << "locked.pdf" << QString() << int(TextOutcome::TextMissing);
+        QTest::newRow("user password")
+            << "locked.pdf" << QStringLiteral("user pw") << int(TextOutcome::TextReadable);
+        QTest::newRow("owner password")
+            << "locked.pdf" << QStringLiteral("own\"er $pw") << int(TextOutcome::TextReadable);
+        QTest::newRow("wrong password")
+            << "locked.pdf" << QStringLiteral("nope") << int(TextOutcome::TextMissing);
         QTest::newRow("image only") << "scan.pdf" << QString() << int(TextOutcome::TextUnreadable);
         QTest::newRow("not a PDF") << "bad.pdf" << QString() << int(TextOutcome::TextMissing);
         QTest::newRow("missing") << "missing.pdf" << QString() << int(TextOutcome::TextMissing);
-        QTest::newRow("a \"quoted\" $name") << "a \"quoted\" $name.pdf" << QString() << int(TextOutcome::TextReadable);
-        QTest::newRow("read-only folder") << "ro/inside.pdf" << QString() << int(TextOutcome::TextReadable);
+        QTest::newRow("a \"quoted\" $name")
+            << "a \"quoted\" $name.pdf" << QString() << int(TextOutcome::TextReadable);
+        QTest::newRow("read-only folder")
+            << "ro/inside.pdf" << QString() << int(TextOutcome::TextReadable);
     }
     void conversions() {
         QFETCH(QString, file);
@@ -211,8 +238,8 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         ProgressModel bar;
         bar.setCaption(QStringLiteral("Processing: x"));
-        const ConversionResult result = job.convert(
-            {m_dir.filePath(file), password, false}, prompts, &bar, 1);
+        const ConversionResult result =
+            job.convert({m_dir.filePath(file), password, false}, prompts, &bar, 1);
         QCOMPARE(int(result.outcome), outcome);
         QCOMPARE(bar.caption(), QStringLiteral("Processing: x"));
         if (result.outcome != TextOutcome::TextMissing) {

@@ -1,0 +1,336 @@
+// The run skeleton with "Extract All Lines": progress, classification, form feeds, duplicates,
+// the final message and the error report's continuation.
+#include "app/errorreport.h"
+#include "engine/conversionjob.h"
+#include "engine/converterinstallation.h"
+#include "engine/converterrunner.h"
+#include "engine/extractionmode.h"
+#include "engine/extractionrun.h"
+#include "engine/progressmodel.h"
+#include "filelist/sourcefilelist.h"
+#include "pdffixtures.h"
+#include "results/resulttable.h"
+#include "scriptedprompts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PdfFixtures;
+
+namespace {
+
+// A converter that "converts" by copying its input, so a test can hand the run exact text.
+const QByteArray CopyingConverter = "#!/bin/sh\n"
+                                    "for last; do :; done\n"
+                                    "eval \"input=\\${$(($# - 1))}\"\n"
+                                    "exec cp \"$input\" \"$last\"\n";
+
+struct Harness {
+    explicit Harness(const QString &fakeConverter = QString()) {
+        if (fakeConverter.isEmpty())
+            installation.install();
+        else
+            installation.useExternal(fakeConverter);
+    }
+
+    RunReport run() {
+        RunEnvironment environment(prompts, sources, results, progress, conversion);
+        environment.options.promptForPassword = [this] { return askPassword; };
+        environment.options.sourceColumn = [this] { return sourceColumn; };
+        environment.options.keepDuplicates = [this] { return keepDuplicates; };
+        environment.setBusy = [this](bool busy) { busyCalls << busy; };
+        AllLinesMode mode;
+        return ExtractionRun(environment, inProgress).run(mode);
+    }
+
+    QStringList firstCells() const {
+        QStringList cells;
+        for (const ResultRow &row : results.rows())
+            cells << row.first;
+        return cells;
+    }
+
+    ScriptedPrompts prompts;
+    SourceFileList sources;
+    ResultTable results;
+    ProgressModel progress;
+    ConverterInstallation installation;
+    ProcessRunner runner;
+    ConversionJob conversion{installation, runner};
+    bool inProgress = false;
+    bool askPassword = false;
+    bool sourceColumn = false;
+    bool keepDuplicates = false;
+    QList<bool> busyCalls;
+};
+
+} // namespace
+
+class TestExtractionRun : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_fake = m_dir.filePath(QStringLiteral("fake-converter"));
+        writeFile(m_fake, CopyingConverter);
+        QFile::setPermissions(m_fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        writeTextPdf(path(QStringLiteral("a.pdf")),
+                     QStringList{QStringLiteral("alpha line"), QStringLiteral("Shared Line")});
+        writeTextPdf(path(QStringLiteral("b.pdf")),
+                     QStringList{QStringLiteral("shared line"), QStringLiteral("Shared Line")});
+        writeProtectedPdf(path(QStringLiteral("a.pdf")), path(QStringLiteral("locked.pdf")),
+                          QStringLiteral("user"), QStringLiteral("owner"));
+        writeImagePdf(path(QStringLiteral("scan.pdf")));
+        writeFile(path(QStringLiteral("bad.pdf")), "not a PDF at all");
+        writeFile(path(QStringLiteral("empty.pdf")), "");
+    }
+
+    void emptyListChangesNothing() {
+        Harness h;
+        h.progress.setValue(40);
+        const RunReport report = h.run();
+        QVERIFY(!report.started);
+        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("No files added.")});
+        QCOMPARE(h.results.layout(), ResultTable::Layout::StartUp);
+        QCOMPARE(h.progress.value(), 40);
+        QVERIFY(!h.inProgress);
+    }
+
+    void aRunInProgressIsNotEntered() {
+        Harness h;
+        h.sources.append(path(QStringLiteral("a.pdf")));
+        h.inProgress = true;
+        QVERIFY(!h.run().started);
+        QVERIFY(h.prompts.messages.isEmpty());
+        QCOMPARE(h.results.count(), 0);
+    }
+
+    void progressShowsFilesBegun() {
+        Harness h;
+        for (const QString &name :
+             {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("a.pdf")})
+            h.sources.append(path(name));
+        QList<int> begun;
+        QStringList captions;
+        QString lastCaption;
+        connect(&h.progress, &ProgressModel::changed, this, [&] {
+            // The value is set first, then the caption names the file begun.
+            const QString caption = h.progress.caption();
+            if (caption != lastCaption && caption.startsWith(QStringLiteral("Processing: "))) {
+                captions << caption;
+                begun << h.progress.value();
+            }
+            lastCaption = caption;
+        });
+        h.prompts.onMessage = [&](const QString &) {
+            // The bar is back at rest before the final message shows.
+            QCOMPARE(h.progress.value(), 0);
+            QCOMPARE(h.progress.caption(), QStringLiteral("Progress Bar"));
+        };
+        const RunReport report = h.run();
+        QVERIFY(report.started);
+        QCOMPARE(begun, (QList<int>{33, 66, 100}));
+        QVERIFY(captions.first().startsWith(QStringLiteral("Processing: a.pdf")));
+        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
+        QCOMPARE(h.busyCalls.first(), true);
+        QCOMPARE(h.busyCalls.last(), false);
+        QVERIFY(!h.inProgress);
+    }
+
+    void formFeedsAndEmptyLines() {
+        Harness h(m_fake);
+        const QString text = path(QStringLiteral("pages.txt"));
+        writeFile(text, "first page\n\n   \nlast of page one\n\fpage two starts\n\f\n\f");
+        h.sources.append(text);
+        h.run();
+        QCOMPARE(h.firstCells(), (QStringList{QStringLiteral("first page"), QStringLiteral("   "),
+                                              QStringLiteral("last of page one"),
+                                              QStringLiteral("page two starts")}));
+        QVERIFY(h.prompts.errorReports.isEmpty());
+    }
+
+    void duplicatesInOneColumn() {
+        Harness h;
+        h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});
+        h.run();
+        // Case counts; the line shared by both files is kept once.
+        QCOMPARE(h.firstCells(),
+                 (QStringList{QStringLiteral("alpha line"), QStringLiteral("Shared Line"),
+                              QStringLiteral("shared line")}));
+        h.run();
+        QCOMPARE(h.results.count(), 3);
+
+        h.keepDuplicates = true;
+        h.run();
+        QCOMPARE(h.results.count(), 7);
+    }
+
+    void duplicatesInTwoColumnsArePairs() {
+        Harness h;
+        h.sourceColumn = true;
+        const QString a = path(QStringLiteral("a.pdf"));
+        const QString b = path(QStringLiteral("b.pdf"));
+        h.sources.append({a, b, a});
+        h.run();
+        QCOMPARE(h.results.columnCount(), 2);
+        QCOMPARE(h.results.column(0).title, QStringLiteral("Source Filename"));
+        QCOMPARE(h.results.column(1).title, QStringLiteral("Extraction Results"));
+        QCOMPARE(h.results.count(), 4); // the second a.pdf adds nothing
+        QCOMPARE(h.results.row(1).first, a);
+        QCOMPARE(h.results.row(1).second, QStringLiteral("Shared Line"));
+        QCOMPARE(h.results.row(3).first, b);
+        QCOMPARE(h.results.row(3).second, QStringLiteral("Shared Line"));
+
+        // Switching back to one column keeps the rows; their first cells are paths.
+        h.sourceColumn = false;
+        h.sources.clear();
+        h.sources.append(b);
+        h.run();
+        QCOMPARE(h.results.columnCount(), 1);
+        QCOMPARE(h.results.row(0).first, a);
+        QCOMPARE(h.results.count(), 6);
+    }
+
+    void optionsAreReadPerLine() {
+        Harness h(m_fake);
+        const QString text = path(QStringLiteral("repeat.txt"));
+        writeFile(text, "same\nsame\nsame\n");
+        h.sources.append(text);
+        int asked = 0;
+        RunEnvironment environment(h.prompts, h.sources, h.results, h.progress, h.conversion);
+        environment.options.keepDuplicates = [&] { return ++asked == 3; };
+        AllLinesMode mode;
+        ExtractionRun(environment, h.inProgress).run(mode);
+        QCOMPARE(h.results.count(), 2);
+    }
+
+    void failuresAreNamedAndTheRunGoesOn() {
+        Harness h;
+        const QStringList files{
+            path(QStringLiteral("a.pdf")),     path(QStringLiteral("locked.pdf")),
+            path(QStringLiteral("scan.pdf")),  path(QStringLiteral("bad.pdf")),
+            path(QStringLiteral("empty.pdf")), path(QStringLiteral("missing.pdf")),
+            path(QStringLiteral("b.pdf"))};
+        h.sources.append(files);
+        const RunReport report = h.run();
+        QCOMPARE(h.results.count(), 3);
+        QCOMPARE(int(report.failures.size()), 5);
+        const QString expected = QStringLiteral("Done.\r\nThe following files could not be read:") +
+                                 QStringLiteral("\r\n") + files[1] + RunReasons::Protected +
+                                 QStringLiteral("\r\n") + files[2] + RunReasons::Unreadable +
+                                 QStringLiteral("\r\n") + files[3] + RunReasons::Protected +
+                                 QStringLiteral("\r\n") + files[4] + RunReasons::Protected +
+                                 QStringLiteral("\r\n") + files[5] + RunReasons::Protected;
+        QCOMPARE(h.prompts.messages, QStringList{expected});
+        QCOMPARE(report.message, expected);
+        QVERIFY(h.prompts.errorReports.isEmpty());
+        // No text file is left behind in the private folder.
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("pdftotext")});
+    }
+
+    void passwords_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("user password") << QStringLiteral("user") << 2 << QString();
+        QTest::newRow("owner password") << QStringLiteral("owner") << 2 << QString();
+        QTest::newRow("wrong password")
+            << QStringLiteral("guess") << 0 << RunReasons::WrongPassword;
+        QTest::newRow("left blank") << QString() << 0 << RunReasons::Protected;
+    }
+    void passwords() {
+        QFETCH(QString, answer);
+        QFETCH(int, rows);
+        QFETCH(QString, reason);
+        Harness h;
+        h.askPassword = true;
+        h.sources.append(path(QStringLiteral("locked.pdf")));
+        h.prompts.passwordAnswers << answer;
+        const RunReport report = h.run();
+        QCOMPARE(h.prompts.passwordPrompts.size(), 1);
+        QCOMPARE(h.results.count(), rows);
+        QCOMPARE(report.failures.empty() ? QString() : report.failures.front().reason, reason);
+    }
+
+    void unreadableTextStillAddsItsLine() {
+        Harness h(m_fake);
+        const QString text = path(QStringLiteral("four.txt"));
+        writeFile(text, "abcd\n\f");
+        h.sources.append(text);
+        const RunReport report = h.run();
+        QCOMPARE(h.firstCells(), QStringList{QStringLiteral("abcd")});
+        QCOMPARE(report.failures.front().reason, RunReasons::Unreadable);
+    }
+
+    void errorReportsContinue() {
+        ScriptedPrompts prompts;
+        Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Form1"),
+                                                           QStringLiteral("PushButton13_Click")));
+        QStringList ran;
+        procedure.step(1, [&] { throw StepError(QStringLiteral("Disk not ready")); });
+        procedure.step(2, [&] { ran << QStringLiteral("two"); });
+        procedure.step(3, [&] { throw std::runtime_error("Out of memory"); });
+        procedure.step(4, [&] { ran << QStringLiteral("four"); });
+        QCOMPARE(ran, (QStringList{QStringLiteral("two"), QStringLiteral("four")}));
+        QCOMPARE(
+            prompts.errorReports,
+            (QStringList{
+                QStringLiteral("Disk not ready\r\nin Korvane2021/08/31.Form1.PushButton13_Click "
+                               "at line 1\r\rPlease email screenshot of this message to ") +
+                    ErrorReport::supportAddress(),
+                QStringLiteral("Out of memory\r\nin Korvane2021/08/31.Form1.PushButton13_Click "
+                               "at line 3\r\rPlease email screenshot of this message to ") +
+                    ErrorReport::supportAddress()}));
+        QVERIFY(ErrorReport::supportAddress().endsWith(QStringLiteral("@tessaline.example.com")));
+        QCOMPARE(ErrorReport::location(QStringLiteral("AddFolder"),
+                                       QStringLiteral("GetSubDirectories2016"),
+                                       QStringLiteral("BrannocTitle")),
+                 QStringLiteral("in BrannocTitle2021/08/31.AddFolder.GetSubDirectories2016 "));
+    }
+
+    void aFailingStepDoesNotStopTheRun() {
+        // A mode whose reading fails for one file: reported, and the next file still runs.
+        class FailingOnce final : public LineFilterMode {
+        public:
+            QString location() const override { return QStringLiteral("in test "); }
+            void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override {
+                if (m_calls++ == 0)
+                    throw StepError(QStringLiteral("Bad file name"));
+                LineFilterMode::extract(textPath, prompts, emit);
+            }
+
+        protected:
+            bool accepts(const QString &) const override { return true; }
+
+        private:
+            int m_calls = 0;
+        };
+        Harness h;
+        h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});
+        RunEnvironment environment(h.prompts, h.sources, h.results, h.progress, h.conversion);
+        FailingOnce mode;
+        ExtractionRun(environment, h.inProgress).run(mode);
+        QCOMPARE(h.prompts.errorReports.size(), 1);
+        QVERIFY(h.prompts.errorReports[0].startsWith(
+            QStringLiteral("Bad file name\r\nin test at line ")));
+        QCOMPARE(h.results.count(), 2); // b.pdf's two lines
+        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
+        QVERIFY(!h.inProgress);
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("pdftotext")});
+    }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_fake;
+};
+
+QTEST_MAIN(TestExtractionRun)
+#include "tst_extractionrun.moc"
