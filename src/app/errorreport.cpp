@@ -4,7 +4,9 @@
 
 namespace ErrorReport {
 
-QString supportAddress() { return QStringLiteral("support@tessaline.example.com"); }
+QString supportAddress() {
+    return QStringLiteral("support@tessaline.example.com");
+}
 
 QString location(const QString &module, const QString &procedure, const QString &projectWord) {
     return QStringLiteral("in ") + projectWord + QStringLiteral("2021/08/31.") + module +

@@ -20,7 +20,8 @@ namespace {
 const QCommandLineOption sourceColumnOption{
     QStringLiteral("source-column"), QStringLiteral("Put each PDF's path beside its lines.")};
 const QCommandLineOption keepDuplicatesOption{
-    QStringLiteral("keep-duplicates"), QStringLiteral("Keep lines that are already in the results.")};
+    QStringLiteral("keep-duplicates"),
+    QStringLiteral("Keep lines that are already in the results.")};
 const QCommandLineOption passwordFileOption{
     QStringLiteral("password-file"),
     QStringLiteral("Answer every password prompt with the first line of FILE."),
@@ -35,7 +36,8 @@ int usageError(QCommandLineParser &parser, const QString &reason, QTextStream &e
 bool readPassword(const QString &path, QString &password, QString &problem) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
+        problem =
+            QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
         return false;
     }
     QByteArray line = file.readLine();
@@ -80,14 +82,14 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
 
     ConverterInstallation installation;
     if (!installation.install()) {
-        err << QStringLiteral("tessaline-cli: cannot install the converter in ")
-            << QDir::tempPath() << Qt::endl;
+        err << QStringLiteral("tessaline-cli: cannot install the converter in ") << QDir::tempPath()
+            << Qt::endl;
         return ExitStatus::SomeNotRead;
     }
     ProcessRunner runner;
     ConversionJob conversion(installation, runner);
-    if (const std::optional<int> status = runInsteadOfExtraction(
-            parser, conversion, prompts, promptForPassword, out, err))
+    if (const std::optional<int> status =
+            runInsteadOfExtraction(parser, conversion, prompts, promptForPassword, out, err))
         return *status;
 
     SourceFileList sources;

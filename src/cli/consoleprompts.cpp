@@ -13,15 +13,18 @@ void ConsolePrompts::message(const QString &text) {
     m_err << forTerminal(text) << Qt::endl;
 }
 
-bool ConsolePrompts::question(const QString &) { return false; }
+bool ConsolePrompts::question(const QString &) {
+    return false;
+}
 
 void ConsolePrompts::errorReport(const QString &text) {
     m_err << QStringLiteral("Application Error: ") << forTerminal(text) << Qt::endl;
 }
 
-std::optional<QString> ConsolePrompts::inputBox(const QString &, const QString &,
-                                                const QString &) {
+std::optional<QString> ConsolePrompts::inputBox(const QString &, const QString &, const QString &) {
     return std::nullopt;
 }
 
-QString ConsolePrompts::password(const QString &, const QString &) { return m_password; }
+QString ConsolePrompts::password(const QString &, const QString &) {
+    return m_password;
+}

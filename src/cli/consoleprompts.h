@@ -21,9 +21,7 @@ public:
     QStringList openFileNames(const QString &, const QString &, const QString &) override {
         return {};
     }
-    QString saveFileName(const QString &, const QString &, const QString &) override {
-        return {};
-    }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString existingFolder(const QString &, const QString &) override { return {}; }
 
 private:

@@ -6,7 +6,9 @@
 #include "engine/progressmodel.h"
 
 namespace {
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString &text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // A path that starts with "-" would be read as an option.
 QString asOperand(const QString &path) {

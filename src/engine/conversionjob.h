@@ -37,8 +37,8 @@ public:
         : m_installation(installation), m_runner(runner) {}
 
     // Converts and classifies. The caller reads the text and then calls finish().
-    ConversionResult convert(const ConversionRequest &request, Prompts &prompts,
-                             ProgressModel *bar, int fileCount);
+    ConversionResult convert(const ConversionRequest &request, Prompts &prompts, ProgressModel *bar,
+                             int fileCount);
     // Deletes the conversion's text file.
     static void finish(const ConversionResult &result);
 

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QSysInfo>
 
-QString ConverterInstallation::processorAddressWidth() { return QString::number(QSysInfo::WordSize); }
+QString ConverterInstallation::processorAddressWidth() {
+    return QString::number(QSysInfo::WordSize);
+}
 
 QString ConverterInstallation::resourceFor(const QString &addressWidth) {
     return addressWidth == QStringLiteral("64") ? QStringLiteral(":/converter/102")
@@ -16,8 +18,8 @@ QString ConverterInstallation::resourceFor(const QString &addressWidth) {
 bool ConverterInstallation::makeFolder() {
     if (m_folder)
         return true;
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                  QStringLiteral("/tessaline-XXXXXX"));
+    auto folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaline-XXXXXX"));
     if (!folder->isValid())
         return false;
     // QTemporaryDir already creates it for its owner alone; say so explicitly all the same.
@@ -52,7 +54,9 @@ bool ConverterInstallation::useExternal(const QString &program) {
     return makeFolder();
 }
 
-QString ConverterInstallation::folder() const { return m_folder ? m_folder->path() : QString(); }
+QString ConverterInstallation::folder() const {
+    return m_folder ? m_folder->path() : QString();
+}
 
 QString ConverterInstallation::converterPath() const {
     if (!m_external.isEmpty())

@@ -1,6 +1,8 @@
 #include "filelist/sourcefilelist.h"
 
-void SourceFileList::append(const QString &path) { append(QStringList{path}); }
+void SourceFileList::append(const QString &path) {
+    append(QStringList{path});
+}
 
 void SourceFileList::append(const QStringList &paths) {
     if (paths.isEmpty())
