@@ -19,7 +19,9 @@ void writeTextPdf(const QString &path, const std::vector<QStringList> &pages) {
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(72);
     QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    // A monospaced face has no ligatures, so "fi" comes back as two letters.
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
     font.setPointSize(10);
     painter.setFont(font);
     for (size_t page = 0; page < pages.size(); ++page) {
