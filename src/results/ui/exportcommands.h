@@ -1,6 +1,19 @@
 #pragma once
 
+#include <QString>
+
 class MainWindow;
+class Prompts;
+class ResultTable;
 
 // "Save Results As Text File", "Save As Comma Delim. Text File", "Copy Results To Clipboard".
 void connectExportCommands(MainWindow &window);
+
+// Puts the table on the clipboard as TAB-separated text; an empty table leaves it alone.
+void copyListViewToClipboardTab(const ResultTable &table, Prompts &prompts);
+// The clipboard operations. Qt reports no failure for them, so each is done once.
+void clearClipboardRetrying();
+void setClipboardTextRetrying(const QString &text);
+
+// The confirmation shown after a copy.
+QString copiedToClipboardMessage();

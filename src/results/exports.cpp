@@ -1,0 +1,130 @@
+#include "results/exports.h"
+
+#include "results/resulttable.h"
+
+#include <algorithm>
+
+namespace Exports {
+
+namespace {
+
+const QString &emptyCell() {
+    static const QString empty;
+    return empty;
+}
+
+std::vector<int> columnWidths(const ResultTable &table, bool withTitles,
+                              const RowCallback &perRow) {
+    std::vector<int> widths(size_t(table.columnCount()), 0);
+    if (withTitles) {
+        for (size_t c = 0; c < widths.size(); ++c)
+            widths[c] = int(table.column(int(c)).title.size());
+    }
+    // The callback may let events through that change the table, so the count is read again
+    // after it and no reference to a row is held across it.
+    for (int i = 0;; ++i) {
+        if (perRow)
+            perRow();
+        if (i >= table.count())
+            break;
+        const ResultRow &row = table.row(i);
+        for (size_t c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], int(cellOf(row, int(c)).size()));
+    }
+    return widths;
+}
+
+const QString lineEnd = QStringLiteral("\r\n");
+
+} // namespace
+
+const QString &cellOf(const ResultRow &row, int column) {
+    switch (column) {
+    case 0:
+        return row.first;
+    case 1:
+        return row.second;
+    default:
+        return emptyCell();
+    }
+}
+
+std::vector<int> spacedColumnWidths(const ResultTable &table, const RowCallback &perRow) {
+    return columnWidths(table, true, perRow);
+}
+
+std::vector<int> clipboardColumnWidths(const ResultTable &table, const RowCallback &perRow) {
+    return columnWidths(table, false, perRow);
+}
+
+void appendPaddedCell(QString &line, const QString &cell, int width) {
+    line += cell;
+    const qsizetype blanks = width - cell.size();
+    if (blanks > 0)
+        line.append(QString(blanks, QLatin1Char(' ')));
+    line += QLatin1Char('\t');
+}
+
+QString spacedTitleLine(const ResultTable &table, const std::vector<int> &widths) {
+    QString line;
+    for (size_t c = 0; c < widths.size(); ++c)
+        appendPaddedCell(line,
+                         c < size_t(table.columnCount()) ? table.column(int(c)).title : QString(),
+                         widths[c]);
+    return line + lineEnd;
+}
+
+QString spacedRowLine(const ResultRow &row, const std::vector<int> &widths) {
+    QString line;
+    for (size_t c = 0; c < widths.size(); ++c)
+        appendPaddedCell(line, cellOf(row, int(c)), widths[c]);
+    return line + lineEnd;
+}
+
+QString spacedText(const ResultTable &table) {
+    const std::vector<int> widths = spacedColumnWidths(table);
+    QString text = spacedTitleLine(table, widths);
+    for (const ResultRow &row : table.rows())
+        text += spacedRowLine(row, widths);
+    return text;
+}
+
+QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) {
+    QString text;
+    for (int i = 0;; ++i) {
+        if (perRow)
+            perRow();
+        if (i >= table.count())
+            break;
+        text += table.row(i).first;
+        text += QLatin1Char(',');
+    }
+    return text + lineEnd;
+}
+
+QString clipboardText(const ResultTable &table, const RowCallback &perRow) {
+    QString text;
+    if (table.count() == 0)
+        return text;
+    const std::vector<int> widths = clipboardColumnWidths(table, perRow);
+    for (int i = 0;; ++i) {
+        if (perRow)
+            perRow();
+        if (i >= table.count())
+            break;
+        const ResultRow &row = table.row(i);
+        const qsizetype start = text.size();
+        for (size_t c = 0; c < widths.size(); ++c)
+            appendPaddedCell(text, cellOf(row, int(c)), widths[c]);
+        // The last TAB goes, then the blanks before it; trimming stops at this line's start.
+        text.chop(1);
+        qsizetype end = text.size();
+        while (end > start && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        text.truncate(end);
+        text += lineEnd;
+    }
+    return text;
+}
+
+} // namespace Exports

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ResultTable;
+struct ResultRow;
+
+// The text forms of the results table: the spaced text file, the comma-delimited file and the
+// clipboard text. Widths count characters (UTF-16 units, as QString does); columns are the
+// table's current columns, so a row's second cell is left out under the one-column layout and
+// is empty under the two-column layout for a row added by a one-column run.
+namespace Exports {
+
+// Called once per row of a width pass or a text build, e.g. to let events through.
+using RowCallback = std::function<void()>;
+
+// The cell of a row in a 0-based column; empty past the second.
+const QString &cellOf(const ResultRow &row, int column);
+
+// The widest title or cell of each column (spaced text file).
+std::vector<int> spacedColumnWidths(const ResultTable &table, const RowCallback &perRow = {});
+// The widest cell of each column, titles left out (clipboard text).
+std::vector<int> clipboardColumnWidths(const ResultTable &table, const RowCallback &perRow = {});
+
+// Appends the cell, blanks up to the width (none when the cell is wider) and one TAB.
+void appendPaddedCell(QString &line, const QString &cell, int width);
+// One line of the spaced text file, CR LF included, over the columns that widths measured.
+QString spacedTitleLine(const ResultTable &table, const std::vector<int> &widths);
+QString spacedRowLine(const ResultRow &row, const std::vector<int> &widths);
+
+// The whole spaced text file: the title line, then one line per row.
+QString spacedText(const ResultTable &table);
+// Every row's first cell followed by a comma, on one line ended by CR LF. Nothing is quoted.
+QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow = {});
+// One line per row: the cells padded and TAB-separated, the last cell without padding or TAB
+// and without trailing blanks, each line ended by CR LF. Empty for an empty table.
+QString clipboardText(const ResultTable &table, const RowCallback &perRow = {});
+
+} // namespace Exports
