@@ -1,5 +1,11 @@
 #include "cli/outputoptions.h"
 
+#include "app/errorreport.h"
+#include "cli/cliapp.h"
+#include "cli/consoleprompts.h"
+#include "results/exportfiles.h"
+#include "results/exports.h"
+#include "results/preview.h"
 #include "results/resulttable.h"
 
 #include <QJsonArray>
@@ -12,6 +18,40 @@ const QCommandLineOption &jsonOption() {
     static const QCommandLineOption option{
         QStringLiteral("json"),
         QStringLiteral("Print columns, rows, failures and the final message as one JSON object.")};
+    return option;
+}
+
+const QCommandLineOption &saveSpacedOption() {
+    static const QCommandLineOption option{
+        QStringLiteral("save-spaced"),
+        QStringLiteral("Also write the results to FILE as column-aligned text (replacing FILE)."),
+        QStringLiteral("FILE")};
+    return option;
+}
+
+const QCommandLineOption &saveCommaOption() {
+    static const QCommandLineOption option{
+        QStringLiteral("save-comma"),
+        QStringLiteral("Also write the results' first cells to FILE as one comma-delimited line "
+                       "(replacing FILE)."),
+        QStringLiteral("FILE")};
+    return option;
+}
+
+const QCommandLineOption &clipboardTextOption() {
+    static const QCommandLineOption option{
+        QStringLiteral("clipboard-text"),
+        QStringLiteral("Print the results as the clipboard copy holds them: TAB-separated, "
+                       "aligned, CR LF line ends.")};
+    return option;
+}
+
+const QCommandLineOption &previewOption() {
+    static const QCommandLineOption option{
+        QStringLiteral("preview"),
+        QStringLiteral("Print the first 100 lines of PDF's text as the preview shows them, or "
+                       "the message in their place, and exit without a run."),
+        QStringLiteral("PDF")};
     return option;
 }
 
@@ -50,18 +90,56 @@ void printJson(const ResultTable &results, const RunReport &report, QTextStream 
 
 } // namespace
 
-void addOutputOptions(QCommandLineParser &parser) { parser.addOption(jsonOption()); }
+void addOutputOptions(QCommandLineParser &parser) {
+    parser.addOptions({jsonOption(), saveSpacedOption(), saveCommaOption(), clipboardTextOption(),
+                       previewOption()});
+}
 
-std::optional<int> runInsteadOfExtraction(const QCommandLineParser &, ConversionJob &,
-                                          ConsolePrompts &, bool, QTextStream &, QTextStream &) {
-    return std::nullopt;
+std::optional<int> runInsteadOfExtraction(const QCommandLineParser &parser,
+                                          ConversionJob &conversion, ConsolePrompts &prompts,
+                                          bool promptForPassword, QTextStream &out,
+                                          QTextStream &err) {
+    if (parser.isSet(jsonOption()) && parser.isSet(clipboardTextOption())) {
+        err << QStringLiteral("tessaline-cli: --json and --clipboard-text each replace the rows; "
+                              "choose one")
+            << Qt::endl;
+        return ExitStatus::Usage;
+    }
+    if (!parser.isSet(previewOption()))
+        return std::nullopt;
+    Procedure command(
+        prompts, ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("ListView1_Click")));
+    const FilePreview preview =
+        previewPdf(command, conversion, parser.value(previewOption()), promptForPassword, nullptr);
+    for (const QString &row : preview.rows)
+        out << row << QLatin1Char('\n');
+    out.flush();
+    err.flush();
+    return preview.outcome == TextOutcome::TextReadable ? ExitStatus::AllRead
+                                                        : ExitStatus::SomeNotRead;
 }
 
 bool writeResults(const QCommandLineParser &parser, const ResultTable &results,
-                  const RunReport &report, QTextStream &out, QTextStream &) {
+                  const RunReport &report, QTextStream &out, QTextStream &err) {
     if (parser.isSet(jsonOption()))
         printJson(results, report, out);
+    else if (parser.isSet(clipboardTextOption()))
+        out << Exports::clipboardText(results);
     else
         printRows(results, out);
-    return true;
+
+    // Failures are reported on err as the window would show them, and make the status 1.
+    ConsolePrompts prompts(err);
+    bool written = true;
+    if (parser.isSet(saveSpacedOption()))
+        written = saveListviewProperlySpaced(results, parser.value(saveSpacedOption()), nullptr,
+                                             prompts) &&
+                  written;
+    if (parser.isSet(saveCommaOption())) {
+        Procedure command(prompts, ErrorReport::location(QStringLiteral("Form1"),
+                                                         QStringLiteral("PushButton12_Click")));
+        written =
+            writeCommaDelimitedFile(results, parser.value(saveCommaOption()), command) && written;
+    }
+    return written;
 }
