@@ -4,7 +4,9 @@
 
 class SourceFileList;
 
-// Options that build the source list.
+// Options that build the source list: PATH arguments (a folder takes every file in it and its
+// sub-folders), --scan DIR with --extension EXT, --remove-containing TEXT,
+// --remove-not-containing TEXT and --list, applied in that order.
 void addListOptions(QCommandLineParser &parser);
 // Fills the list from the arguments. False with a reason for a usage error.
 bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem);

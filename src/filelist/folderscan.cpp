@@ -1,0 +1,278 @@
+#include "filelist/folderscan.h"
+
+#include "app/errorreport.h"
+#include "filelist/normalizepath.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace FolderScan {
+
+namespace {
+
+const QLatin1Char Separator('/');
+
+// Folders the system cannot address are not descended into.
+constexpr qsizetype PathLimit = PATH_MAX;
+
+// Closes a listing however its loop ends.
+class Listing final {
+    Q_DISABLE_COPY_MOVE(Listing)
+
+public:
+    explicit Listing(const QString &folder)
+        : m_dir(opendir(QFile::encodeName(folder).constData())) {
+        m_error = m_dir ? 0 : errno;
+    }
+    ~Listing() {
+        if (m_dir)
+            closedir(m_dir);
+    }
+    bool isOpen() const { return m_dir != nullptr; }
+    int error() const { return m_error; }
+    int fd() const { return dirfd(m_dir); }
+    // The next entry other than "." and ".."; null at the end or on a failure (see error()).
+    const dirent *next() {
+        for (;;) {
+            errno = 0;
+            const dirent *entry = readdir(m_dir);
+            if (!entry) {
+                m_error = errno;
+                return nullptr;
+            }
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            return entry;
+        }
+    }
+
+private:
+    DIR *m_dir = nullptr;
+    int m_error = 0;
+};
+
+// A folder gone or closed to this user: dropped without a word.
+bool isQuietFailure(int error) {
+    return error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
+}
+
+// The name as text, or a null string when the file system's encoding cannot carry it back.
+QString decodedName(const char *name) {
+    const QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) != bytes)
+        return QString();
+    return text;
+}
+
+// The entry's type, asking the file system only when the listing does not tell.
+unsigned char entryType(const Listing &listing, const dirent *entry) {
+    if (entry->d_type != DT_UNKNOWN)
+        return entry->d_type;
+    struct stat info {};
+    if (fstatat(listing.fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_UNKNOWN;
+    if (S_ISDIR(info.st_mode))
+        return DT_DIR;
+    if (S_ISLNK(info.st_mode))
+        return DT_LNK;
+    if (S_ISREG(info.st_mode))
+        return DT_REG;
+    return DT_UNKNOWN;
+}
+
+// A regular file, or a link that leads to one.
+bool isOpenableEntry(const Listing &listing, const dirent *entry) {
+    const unsigned char type = entryType(listing, entry);
+    if (type == DT_REG)
+        return true;
+    if (type != DT_LNK)
+        return false;
+    struct stat info {};
+    return fstatat(listing.fd(), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+bool matchesFrom(QStringView name, QStringView pattern) {
+    // Iterative glob with one backtrack point: linear for the usual "*.ext".
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern.at(p) == QLatin1Char('?') ||
+                    pattern.at(p).toCaseFolded() == name.at(n).toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+// Lists the sub-folders of one folder of the walk into `found`. False when the folder is to be
+// dropped from its list.
+bool listSubFolders(const QString &folder, QStringList &found, const ScanHooks &hooks,
+                    Procedure *walk) {
+    Listing listing(folder);
+    const auto failed = [&](int error) {
+        if (isQuietFailure(error))
+            return false;
+        if (walk)
+            walk->step(2, [&] {
+                throw StepError(QStringLiteral("Cannot list the folder ") + folder +
+                                QStringLiteral(": ") +
+                                QString::fromLocal8Bit(std::strerror(error)));
+            });
+        return true;
+    };
+    if (!listing.isOpen())
+        return failed(listing.error());
+    while (const dirent *entry = listing.next()) {
+        // Links to folders are never followed: that keeps loops out of the walk.
+        if (entryType(listing, entry) != DT_DIR)
+            continue;
+        if (hooks.pump)
+            hooks.pump();
+        const QString name = decodedName(entry->d_name);
+        if (name.isEmpty() || hasUnsafeCharacter(name))
+            continue;
+        found.append(folder + name + Separator);
+    }
+    if (listing.error() != 0)
+        return failed(listing.error());
+    return true;
+}
+
+} // namespace
+
+QString patternForExtension(const QString &extension) {
+    return QStringLiteral("*.") + extension;
+}
+
+bool isDirectory(const QString &path) {
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isOpenableFile(const QString &path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    if (QFile::decodeName(encoded) != path)
+        return false;
+    struct stat info {};
+    return stat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool hasUnsafeCharacter(const QString &name) {
+    for (const QChar c : name) {
+        const ushort code = c.unicode();
+        if (code < 32 || (code >= 127 && code <= 159))
+            return true;
+    }
+    return QFile::decodeName(QFile::encodeName(name)) != name;
+}
+
+bool matchesPattern(QStringView name, QStringView pattern) {
+    if (pattern == QLatin1String("*.*"))
+        return true;
+    return matchesFrom(name, pattern);
+}
+
+void getSubDirectories2016(QStringList &folders, bool recurse, const ScanHooks &hooks) {
+    std::optional<Procedure> walk;
+    if (hooks.prompts)
+        walk.emplace(*hooks.prompts, ErrorReport::location(QStringLiteral("AddFolder"),
+                                                           QStringLiteral("GetSubDirectories2016"),
+                                                           QStringLiteral("BrannocTitle")));
+    // One level at a time: the folders of `level` are listed, the sub-folders they hold make
+    // the next level, and each level is appended once it has been listed itself.
+    QStringList level = folders;
+    bool first = true;
+    while (!level.isEmpty()) {
+        QStringList found;
+        QStringList kept;
+        kept.reserve(level.size());
+        for (const QString &folder : std::as_const(level)) {
+            if (hooks.pump)
+                hooks.pump();
+            if (folder.size() >= PathLimit) {
+                kept.append(folder);
+                continue;
+            }
+            if (listSubFolders(folder, found, hooks, walk ? &*walk : nullptr))
+                kept.append(folder);
+        }
+        if (first) {
+            // Folders that could not be listed leave the caller's list.
+            folders = kept;
+            first = false;
+        } else {
+            folders.append(kept);
+        }
+        if (!recurse) {
+            folders.append(found);
+            break;
+        }
+        level = std::move(found);
+    }
+}
+
+QStringList listMatchingFiles(const QString &folder, const QString &pattern) {
+    QStringList names;
+    names.reserve(100);
+    Listing listing(folder.endsWith(Separator) ? folder : folder + Separator);
+    if (!listing.isOpen())
+        return names;
+    const bool everyFile = pattern == EveryFile;
+    while (const dirent *entry = listing.next()) {
+        const QString name = decodedName(entry->d_name);
+        if (name.isEmpty())
+            continue;
+        if (!everyFile && !matchesFrom(name, pattern))
+            continue;
+        if (isOpenableEntry(listing, entry))
+            names.append(name);
+    }
+    return names;
+}
+
+QStringList scanFolder(const QString &folder, const QString &pattern, const ScanHooks &hooks) {
+    QStringList folders{folder.endsWith(Separator) ? folder : folder + Separator};
+    getSubDirectories2016(folders, true, hooks);
+    QStringList paths;
+    for (QString current : std::as_const(folders)) {
+        current.chop(1);
+        for (const QString &name : listMatchingFiles(current, pattern)) {
+            // "~" marks an editor's lock or temporary copy; a leading "." a hidden file.
+            if (name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('.')))
+                continue;
+            paths.append(normalizePath(current + Separator + name));
+        }
+    }
+    return paths;
+}
+
+} // namespace FolderScan

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+class Prompts;
+
+// What a scan calls while it works. `pump` runs once per folder and once per sub-folder of the
+// walk, so a window stays responsive; unexpected failures of the walk are reported through
+// `prompts` (none are reported when it is null). Folders that cannot be read are no failure.
+struct ScanHooks {
+    std::function<void()> pump;
+    Prompts *prompts = nullptr;
+};
+
+// The walk over a folder and its sub-folders, and the files it takes. Folder paths in a folder
+// list end with one "/". Hidden folders are entered; symbolic links to folders never are, so a
+// link loop cannot hold a scan.
+namespace FolderScan {
+
+// The pattern that takes every file.
+inline const QString EveryFile = QStringLiteral("*.*");
+
+// "*." + the extension the user typed; "*" gives "*.*".
+QString patternForExtension(const QString &extension);
+
+// True when the path is a folder (links followed); false on any error.
+bool isDirectory(const QString &path);
+// True when the path names an existing regular file (links followed) that the file system's
+// encoding can address.
+bool isOpenableFile(const QString &path);
+// True when the name holds a control character (below 32, or 127 to 159) or cannot be written
+// in the file system's encoding.
+bool hasUnsafeCharacter(const QString &name);
+// Wildcard test ignoring case: "*" any run of characters, "?" one character; "*.*" takes
+// every name, also one without a dot.
+bool matchesPattern(QStringView name, QStringView pattern);
+
+// Extends the list in place with its qualifying sub-folders, level by level (breadth first);
+// with `recurse` all deeper levels follow. A folder that cannot be listed (no permission, gone)
+// is dropped from the list silently.
+void getSubDirectories2016(QStringList &folders, bool recurse, const ScanHooks &hooks = {});
+
+// The names of the files of one folder that match the pattern and pass isOpenableFile, in the
+// file system's listing order; hidden files included.
+QStringList listMatchingFiles(const QString &folder, const QString &pattern);
+
+// The paths a scan of the folder appends to the source list: folder by folder, breadth first;
+// names starting with "~" and hidden files left out; each path normalised.
+QStringList scanFolder(const QString &folder, const QString &pattern, const ScanHooks &hooks = {});
+
+} // namespace FolderScan

@@ -1,0 +1,6 @@
+#pragma once
+
+class MainWindow;
+
+// "Load Sample/Example Files".
+void connectSampleCommands(MainWindow &window);
