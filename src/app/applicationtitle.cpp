@@ -1,5 +1,12 @@
 #include "app/applicationtitle.h"
 
+namespace {
+QString &storedTitle() {
+    static QString title;
+    return title;
+}
+} // namespace
+
 QString applicationTitleFor(const QString &longName) {
     qsizetype space = longName.lastIndexOf(QLatin1Char(' '));
     if (space < 0)
@@ -12,4 +19,13 @@ QString applicationTitleFor(const QString &longName) {
         title = title.left(space);
     }
     return title;
+}
+
+QString applicationTitle() {
+    const QString &title = storedTitle();
+    return title.isEmpty() ? applicationTitleFor(productName()) : title;
+}
+
+void setApplicationTitle(const QString &title) {
+    storedTitle() = title;
 }

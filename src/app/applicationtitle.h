@@ -7,4 +7,10 @@
 QString applicationTitleFor(const QString &longName);
 
 // The product's long name, also the main window's caption.
-inline QString productName() { return QStringLiteral("Tessaline"); }
+inline QString productName() {
+    return QStringLiteral("Tessaline");
+}
+
+// The title derived once at start-up; before that, the title of the product's long name.
+QString applicationTitle();
+void setApplicationTitle(const QString &title);

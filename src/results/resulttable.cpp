@@ -33,7 +33,9 @@ void ResultTable::setLayout(Layout layout) {
     Q_EMIT layoutChangedTo(layout);
 }
 
-void ResultTable::appendRow(const QString &text) { appendRows({ResultRow{text, QString()}}); }
+void ResultTable::appendRow(const QString &text) {
+    appendRows({ResultRow{text, QString()}});
+}
 
 void ResultTable::appendRow(const QString &text, const QString &second) {
     appendRows({ResultRow{text, second}});
@@ -43,7 +45,6 @@ void ResultTable::appendRows(std::vector<ResultRow> rows) {
     if (rows.empty())
         return;
     beginInsertRows({}, count(), count() + int(rows.size()) - 1);
-    m_rows.reserve(m_rows.size() + rows.size());
     for (ResultRow &row : rows) {
         index(row);
         m_rows.push_back(std::move(row));
@@ -63,12 +64,13 @@ void ResultTable::removeRowAt(int index) {
 void ResultTable::clear() {
     if (m_rows.empty())
         return;
-    beginResetModel();
+    // Removing rather than resetting keeps the views' column widths as the user left them.
+    beginRemoveRows({}, 0, count() - 1);
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_firstCells.clear();
     m_pairs.clear();
-    endResetModel();
+    endRemoveRows();
 }
 
 void ResultTable::index(const ResultRow &row) {

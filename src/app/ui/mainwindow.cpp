@@ -3,10 +3,12 @@
 #include "app/applicationtitle.h"
 #include "app/errorreport.h"
 #include "engine/progressmodel.h"
+#include "engine/textfiles.h"
 #include "engine/ui/extractcommands.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistcommands.h"
+#include "filelist/ui/sourcelistview.h"
 #include "help/samplefiles.h"
 #include "help/ui/helpcommands.h"
 #include "results/resulttable.h"
@@ -22,7 +24,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -32,10 +37,10 @@
 
 namespace {
 
-QTableView *makeList(const QString &name, QAbstractItemModel *model, const QString &tooltip) {
-    auto *view = new QTableView;
+// Report-style lists: whole rows, one selected at a time, every row as high as the next so that
+// a million rows scroll as smoothly as ten.
+void setUpList(QTableView *view, const QString &name, const QString &tooltip) {
     view->setObjectName(name);
-    view->setModel(model);
     view->setToolTip(tooltip);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,7 +49,17 @@ QTableView *makeList(const QString &name, QAbstractItemModel *model, const QStri
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setCornerButtonEnabled(false);
+    view->setShowGrid(false);
+}
+
+QTableView *makeList(const QString &name, QAbstractItemModel *model, const QString &tooltip) {
+    auto *view = new QTableView;
+    view->setModel(model);
+    setUpList(view, name, tooltip);
     return view;
 }
 
@@ -66,6 +81,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
       m_results(new ResultTable(this)), m_progress(new ProgressModel(this)),
       m_preview(new QStringListModel(this)) {
     buildControls();
+    connectSettings();
     connectSourceListCommands(*this);
     connectFolderCommands(*this);
     connectExtractionCommands(*this);
@@ -73,6 +89,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
     connectResultListCommands(*this);
     connectExportCommands(*this);
     connectPreviewCommand(*this);
+    installPointerConventions();
     formLoad();
 }
 
@@ -88,16 +105,21 @@ QPushButton *MainWindow::button(const QString &name) const {
     return findChild<QPushButton *>(name);
 }
 
+QTableView *MainWindow::sourceView() const {
+    return m_listView1;
+}
+
 void MainWindow::buildControls() {
     auto *central = new QWidget;
     central->setObjectName(QStringLiteral("Form1"));
     setCentralWidget(central);
 
     // Left: source list, its commands, the preview.
-    m_listView1 = makeList(QStringLiteral("ListView1"), m_sources,
-                           QStringLiteral("Drag and drop files here. Double-click item to remove "
-                                          "it. Move | line to right and out of window to reveal "
-                                          "full names."));
+    m_listView1 = new SourceListView;
+    m_listView1->setSourceList(m_sources);
+    setUpList(m_listView1, QStringLiteral("ListView1"),
+              QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
+                             "line to right and out of window to reveal full names."));
     m_listView3 = makeList(QStringLiteral("ListView3"), m_preview,
                            QStringLiteral("Move | line to right and out of window to reveal full "
                                           "names."));
@@ -105,12 +127,22 @@ void MainWindow::buildControls() {
                              QStringLiteral("Click on file above - This is how your file appears "
                                             "to this software"));
     auto *sourceButtons = new QGridLayout;
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add PDF Files")), 0, 0);
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton5"), QStringLiteral("Add All PDF Files In Folder")), 0, 1);
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton14"), QStringLiteral("Clear List")), 0, 2);
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton20"), QStringLiteral("Load Sample/Example Files")), 1, 0);
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton18"), QStringLiteral("Remove Filenames Containing X")), 1, 1);
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton19"), QStringLiteral("Remove Filenames Not Contain. X")), 1, 2);
+    sourceButtons->addWidget(
+        makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add PDF Files")), 0, 0);
+    sourceButtons->addWidget(
+        makeButton(QStringLiteral("PushButton5"), QStringLiteral("Add All PDF Files In Folder")), 0,
+        1);
+    sourceButtons->addWidget(
+        makeButton(QStringLiteral("PushButton14"), QStringLiteral("Clear List")), 0, 2);
+    sourceButtons->addWidget(
+        makeButton(QStringLiteral("PushButton20"), QStringLiteral("Load Sample/Example Files")), 1,
+        0);
+    sourceButtons->addWidget(
+        makeButton(QStringLiteral("PushButton18"), QStringLiteral("Remove Filenames Containing X")),
+        1, 1);
+    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton19"),
+                                        QStringLiteral("Remove Filenames Not Contain. X")),
+                             1, 2);
 
     // The extraction commands and their inputs.
     auto *option = new QGroupBox(QStringLiteral("Option"));
@@ -122,19 +154,33 @@ void MainWindow::buildControls() {
     m_text2->setObjectName(QStringLiteral("Text2"));
     m_text5 = new QLineEdit;
     m_text5->setObjectName(QStringLiteral("Text5"));
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton13"), QStringLiteral("Extract All Lines")), 0, 0);
+    optionGrid->addWidget(
+        makeButton(QStringLiteral("PushButton13"), QStringLiteral("Extract All Lines")), 0, 0);
     optionGrid->addWidget(makeButton(QStringLiteral("PushButton16"), QStringLiteral("Help")), 0, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton2"), QStringLiteral("Extract All Lines Containing This Text:")), 1, 0);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton2"),
+                                     QStringLiteral("Extract All Lines Containing This Text:")),
+                          1, 0);
     optionGrid->addWidget(m_text1, 1, 1, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton8"), QStringLiteral("Extract All Lines Not Contain. This Text:")), 2, 0);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton8"),
+                                     QStringLiteral("Extract All Lines Not Contain. This Text:")),
+                          2, 0);
     optionGrid->addWidget(m_text2, 2, 1, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton7"), QStringLiteral("Extract Lines By Number:")), 3, 0);
+    optionGrid->addWidget(
+        makeButton(QStringLiteral("PushButton7"), QStringLiteral("Extract Lines By Number:")), 3,
+        0);
     optionGrid->addWidget(m_text5, 3, 1);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton10"), QStringLiteral("Help >")), 3, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton4"), QStringLiteral("Extract Between X and Y (Repeatedly)")), 4, 0, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton11"), QStringLiteral("Help >")), 4, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton15"), QStringLiteral("Extract Lines Containing These Text Sets")), 5, 0, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton17"), QStringLiteral("Help >")), 5, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton10"), QStringLiteral("Help >")), 3,
+                          2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton4"),
+                                     QStringLiteral("Extract Between X and Y (Repeatedly)")),
+                          4, 0, 1, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton11"), QStringLiteral("Help >")), 4,
+                          2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton15"),
+                                     QStringLiteral("Extract Lines Containing These Text Sets")),
+                          5, 0, 1, 2);
+    optionGrid->addWidget(makeButton(QStringLiteral("PushButton17"), QStringLiteral("Help >")), 5,
+                          2);
     optionGrid->setColumnStretch(1, 1);
 
     auto *resultOption = new QGroupBox(QStringLiteral("Results Option"));
@@ -142,7 +188,8 @@ void MainWindow::buildControls() {
     auto *resultOptionLayout = new QVBoxLayout(resultOption);
     m_check15 = new QCheckBox(QStringLiteral("Show source filename next to extracted text"));
     m_check15->setObjectName(QStringLiteral("Check15"));
-    m_check1 = new QCheckBox(QStringLiteral("Prompt for password because PDF files are password protected"));
+    m_check1 = new QCheckBox(
+        QStringLiteral("Prompt for password because PDF files are password protected"));
     m_check1->setObjectName(QStringLiteral("Check1"));
     m_check2 = new QCheckBox(QStringLiteral("Keep duplicate results"));
     m_check2->setObjectName(QStringLiteral("Check2"));
@@ -167,6 +214,7 @@ void MainWindow::buildControls() {
     });
 
     auto *left = new QWidget;
+    left->setObjectName(QStringLiteral("LeftSide"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(m_listView1, 3);
@@ -182,17 +230,27 @@ void MainWindow::buildControls() {
                            QStringLiteral("Double-click item to remove it. Move | line to right "
                                           "and out of window to reveal full names."));
     auto *resultButtons = new QGridLayout;
-    resultButtons->addWidget(makeButton(QStringLiteral("PushButton6"), QStringLiteral("Save Results As Text File")), 0, 0);
-    resultButtons->addWidget(makeButton(QStringLiteral("PushButton12"), QStringLiteral("Save As Comma Delim. Text File")), 0, 1);
-    resultButtons->addWidget(makeButton(QStringLiteral("PushButton9"), QStringLiteral("Clear List")), 1, 0);
-    resultButtons->addWidget(makeButton(QStringLiteral("PushButton3"), QStringLiteral("Copy Results To Clipboard")), 1, 1);
+    resultButtons->addWidget(
+        makeButton(QStringLiteral("PushButton6"), QStringLiteral("Save Results As Text File")), 0,
+        0);
+    resultButtons->addWidget(makeButton(QStringLiteral("PushButton12"),
+                                        QStringLiteral("Save As Comma Delim. Text File")),
+                             0, 1);
+    resultButtons->addWidget(
+        makeButton(QStringLiteral("PushButton9"), QStringLiteral("Clear List")), 1, 0);
+    resultButtons->addWidget(
+        makeButton(QStringLiteral("PushButton3"), QStringLiteral("Copy Results To Clipboard")), 1,
+        1);
     auto *right = new QWidget;
+    right->setObjectName(QStringLiteral("RightSide"));
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(m_listView2, 1);
     rightLayout->addLayout(resultButtons);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("Sides"));
+    splitter->setChildrenCollapsible(false);
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 1);
@@ -210,20 +268,105 @@ void MainWindow::buildControls() {
     resize(pixelsForTwips(16200, this), pixelsForTwips(10500, this));
 }
 
+// Every input is written the moment it changes, so nothing needs saving at exit.
+void MainWindow::connectSettings() {
+    const auto saveText = [this](QLineEdit *edit, const QString &key) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, key](const QString &text) { m_settings.save(key, text); });
+    };
+    saveText(m_text1, SettingKeys::Text1);
+    saveText(m_text2, SettingKeys::Text2);
+    saveText(m_text5, SettingKeys::Text5);
+    const auto saveCheck = [this](QCheckBox *box, const QString &key) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, key](bool checked) { m_settings.saveNumber(key, checked ? 1 : 0); });
+    };
+    saveCheck(m_check15, SettingKeys::Check15);
+    saveCheck(m_check1, SettingKeys::Check1);
+    // "Keep duplicate results" starts unticked every time and is never stored.
+}
+
+// The hand over push buttons, the arrow over the window's background, its frames, lists and
+// options; the hourglass of a working command is never replaced.
+void MainWindow::installPointerConventions() {
+    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+    for (QPushButton *pushButton : buttons) {
+        pushButton->installEventFilter(this);
+        m_handAreas.insert(pushButton);
+    }
+    QList<QWidget *> arrowAreas{centralWidget(),
+                                findChild<QWidget *>(QStringLiteral("Sides")),
+                                findChild<QWidget *>(QStringLiteral("LeftSide")),
+                                findChild<QWidget *>(QStringLiteral("RightSide")),
+                                findChild<QWidget *>(QStringLiteral("Frame1")),
+                                findChild<QWidget *>(QStringLiteral("Frame2")),
+                                m_check15,
+                                m_check1,
+                                m_check2,
+                                m_progressBar1,
+                                m_progressBar2};
+    for (QTableView *list : {sourceView(), m_listView2, m_listView3})
+        arrowAreas << list << list->viewport();
+    for (QWidget *area : std::as_const(arrowAreas)) {
+        if (!area)
+            continue;
+        area->setMouseTracking(true);
+        area->installEventFilter(this);
+        m_arrowAreas.insert(area);
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Enter || type == QEvent::MouseMove) && !isBusy()) {
+        if (m_handAreas.contains(watched)) {
+            if (m_handCursor)
+                setCursor(*m_handCursor);
+            else
+                unsetCursor();
+        } else if (m_arrowAreas.contains(watched)) {
+            // A move over a button inside a frame reaches the frame too; the button decides.
+            auto *area = static_cast<QWidget *>(watched);
+            QPoint position;
+            if (type == QEvent::MouseMove)
+                position = static_cast<QMouseEvent *>(event)->position().toPoint();
+            else
+                position = area->mapFromGlobal(QCursor::pos());
+            if (!qobject_cast<QPushButton *>(area->childAt(position)))
+                unsetCursor();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::formLoad() {
-    Procedure load(m_prompts, ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    Procedure load(m_prompts,
+                   ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    const QDir programFolder(QCoreApplication::applicationDirPath());
     load.step(1, [&] { m_closing = false; });
+    // Step 2, the skin, has no counterpart: the window keeps Qt's plain look.
+    load.step(3, [&] {
+        const QString path = programFolder.filePath(QStringLiteral("HAND-M.CUR"));
+        if (!fileExists(path))
+            return;
+        const QPixmap image(path);
+        if (image.isNull())
+            throw StepError(QStringLiteral("The pointer file ") + path +
+                            QStringLiteral(" could not be read."));
+        m_handCursor = QCursor(image);
+    });
     load.step(4, [&] {
-        const QString folder = QCoreApplication::applicationDirPath();
         if (m_settings.get(SettingKeys::Snapshot).isEmpty())
-            recordSampleList(m_settings, folder);
+            recordSampleList(m_settings, programFolder.path());
         if (m_settings.get(SettingKeys::Snapshot).isEmpty())
-            recordSampleList(m_settings, folder);
+            recordSampleList(m_settings, programFolder.path());
     });
     load.step(5, [&] { setWindowTitle(productName()); });
-    load.step(7, [&] { QCoreApplication::setApplicationName(applicationTitleFor(productName())); });
+    load.step(6, [&] { setWindowIcon(QIcon(QStringLiteral(":/icons/tessaline.png"))); });
+    load.step(7, [&] { setApplicationTitle(applicationTitleFor(productName())); });
     load.step(8, [&] {
         m_listView1->setColumnWidth(0, pixelsForTwips(SourceFileList::ColumnWidthTwips, this));
+        m_listView2->setColumnWidth(0, pixelsForTwips(m_results->column(0).widthTwips, this));
         m_listView3->setColumnWidth(0, pixelsForTwips(7700, this));
     });
     load.step(9, [&] {
@@ -249,7 +392,9 @@ RunEnvironment MainWindow::runEnvironment() {
     return environment;
 }
 
-bool MainWindow::isBusy() const { return cursor().shape() == Qt::WaitCursor; }
+bool MainWindow::isBusy() const {
+    return cursor().shape() == Qt::WaitCursor;
+}
 
 void MainWindow::setBusy(bool busy) {
     if (busy)
@@ -259,14 +404,17 @@ void MainWindow::setBusy(bool busy) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    Procedure close(m_prompts, ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_QueryUnload")));
+    Procedure close(m_prompts, ErrorReport::location(QStringLiteral("Form1"),
+                                                     QStringLiteral("Form_QueryUnload")));
     close.step(1, [&] { m_closing = true; });
     close.step(2, [&] {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     });
     close.step(3, [&] { Q_EMIT closing(); });
-    // A conversion under way ends with the window.
+    // The close is never refused. A conversion under way ends with the window, and the private
+    // converter folder goes, whatever stands in the way. Nothing is saved here: every input was
+    // stored when it changed.
     m_runner.cancel();
     m_converter.remove();
     event->accept();

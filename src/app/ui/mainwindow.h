@@ -6,7 +6,11 @@
 #include "engine/converterrunner.h"
 #include "engine/extractionrun.h"
 
+#include <QCursor>
 #include <QMainWindow>
+#include <QSet>
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -19,6 +23,7 @@ class ProgressModel;
 class Prompts;
 class ResultTable;
 class SourceFileList;
+class SourceListView;
 
 // The main window: the source list and preview on the left with the extraction options, the
 // results on the right. Commands live beside their subsystems and are wired in here; controls
@@ -49,6 +54,8 @@ public:
     void setBusy(bool busy);
     // Set once the window has been asked to close; hidden dialogs then close for good.
     bool isClosing() const { return m_closing; }
+    // The pointer shown over push buttons, when "HAND-M.CUR" beside the program could be read.
+    const std::optional<QCursor> &handCursor() const { return m_handCursor; }
 
     QPushButton *button(const QString &name) const;
     QLineEdit *text1() const { return m_text1; }
@@ -57,7 +64,8 @@ public:
     QCheckBox *check1() const { return m_check1; }
     QCheckBox *check15() const { return m_check15; }
     QCheckBox *check2() const { return m_check2; }
-    QTableView *sourceView() const { return m_listView1; }
+    QTableView *sourceView() const;
+    SourceListView *sourceListView() const { return m_listView1; }
     QTableView *resultView() const { return m_listView2; }
     QTableView *previewView() const { return m_listView3; }
     QProgressBar *progressBar1() const { return m_progressBar1; }
@@ -69,9 +77,12 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    void connectSettings();
+    void installPointerConventions();
     void formLoad();
     QPushButton *makeButton(const QString &name, const QString &caption);
 
@@ -86,8 +97,12 @@ private:
     ConversionJob m_conversion{m_converter, m_runner};
     bool m_runInProgress = false;
     bool m_closing = false;
+    std::optional<QCursor> m_handCursor;
+    // Widgets over which the pointer becomes the hand, and those over which it becomes the arrow.
+    QSet<QObject *> m_handAreas;
+    QSet<QObject *> m_arrowAreas;
 
-    QTableView *m_listView1 = nullptr;
+    SourceListView *m_listView1 = nullptr;
     QTableView *m_listView2 = nullptr;
     QTableView *m_listView3 = nullptr;
     QLineEdit *m_text1 = nullptr;
