@@ -16,7 +16,8 @@ QString collapsePairs(const QString &path) {
 } // namespace
 
 QString normalizePath(const QString &path) {
-    if (!path.startsWith(QLatin1Char('/')))
+    // One leading "/" is the root of every absolute path here, not the start of a share name.
+    if (!path.startsWith(QStringLiteral("//")))
         return collapsePairs(path);
     qsizetype rest = 0;
     while (rest < path.size() && path.at(rest) == QLatin1Char('/'))
