@@ -1,13 +1,112 @@
 #include "cli/modeoptions.h"
 
+#include "engine/betweenmode.h"
 #include "engine/extractionmode.h"
+#include "engine/linenumbermode.h"
+#include "engine/textfiltermode.h"
+#include "engine/textsetmode.h"
 
-void addModeOptions(QCommandLineParser &) {}
+#include <memory>
 
-bool checkModeOptions(const QCommandLineParser &, QString &) { return true; }
+namespace {
 
-RunReport runSelectedMode(const QCommandLineParser &, RunEnvironment &environment) {
+const QCommandLineOption modeOption{
+    QStringLiteral("mode"),
+    QStringLiteral("The extraction: all, containing, not-containing, numbers, between or "
+                   "text-set (default all)."),
+    QStringLiteral("MODE"), QStringLiteral("all")};
+const QCommandLineOption textOption{
+    QStringLiteral("text"),
+    QStringLiteral("The text that lines must contain (containing) or must not contain "
+                   "(not-containing)."),
+    QStringLiteral("TEXT")};
+const QCommandLineOption numbersOption{
+    QStringLiteral("numbers"),
+    QStringLiteral("The line numbers to take from every file, separated by commas (numbers)."),
+    QStringLiteral("LIST")};
+const QCommandLineOption startOption{QStringLiteral("start"),
+                                     QStringLiteral("The text each piece starts after (between)."),
+                                     QStringLiteral("X")};
+const QCommandLineOption endOption{QStringLiteral("end"),
+                                   QStringLiteral("The text each piece ends before (between)."),
+                                   QStringLiteral("Y")};
+const QCommandLineOption noIncludeStartOption{
+    QStringLiteral("no-include-start"),
+    QStringLiteral("Leave the start text out of each piece (between).")};
+const QCommandLineOption noIncludeEndOption{
+    QStringLiteral("no-include-end"),
+    QStringLiteral("Leave the end text out of each piece (between).")};
+const QCommandLineOption setOption{
+    QStringLiteral("set"),
+    QStringLiteral("A text of the set; lines holding any of them are kept (text-set). Give it "
+                   "once per text."),
+    QStringLiteral("TEXT")};
+
+const QStringList Modes{
+    QStringLiteral("all"),     QStringLiteral("containing"), QStringLiteral("not-containing"),
+    QStringLiteral("numbers"), QStringLiteral("between"),    QStringLiteral("text-set")};
+
+// A value given once; the option's last value when given more than once.
+QString valueOf(const QCommandLineParser &parser, const QCommandLineOption &option) {
+    const QStringList values = parser.values(option);
+    return values.isEmpty() ? QString() : values.last();
+}
+
+std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser) {
+    const QString mode = parser.value(modeOption);
+    if (mode == QLatin1String("containing") || mode == QLatin1String("not-containing")) {
+        const QString text = valueOf(parser, textOption);
+        return std::make_unique<TextFilterMode>(mode == QLatin1String("containing")
+                                                    ? TextFilterMode::Kind::Containing
+                                                    : TextFilterMode::Kind::NotContaining,
+                                                [text] { return text; });
+    }
+    if (mode == QLatin1String("numbers")) {
+        const QString list = valueOf(parser, numbersOption);
+        return std::make_unique<LineNumberMode>([list] { return list; });
+    }
+    if (mode == QLatin1String("between")) {
+        BetweenMode::Inputs inputs;
+        const QString start = valueOf(parser, startOption);
+        const QString end = valueOf(parser, endOption);
+        const bool includeStart = !parser.isSet(noIncludeStartOption);
+        const bool includeEnd = !parser.isSet(noIncludeEndOption);
+        inputs.start = [start] { return start; };
+        inputs.end = [end] { return end; };
+        inputs.includeStart = [includeStart] { return includeStart; };
+        inputs.includeEnd = [includeEnd] { return includeEnd; };
+        return std::make_unique<BetweenMode>(std::move(inputs));
+    }
+    if (mode == QLatin1String("text-set")) {
+        TextSetMode::Inputs inputs;
+        // The set takes no empty text, as its dialog takes none.
+        QStringList texts = parser.values(setOption);
+        texts.removeAll(QString());
+        inputs.texts = [texts] { return texts; };
+        return std::make_unique<TextSetMode>(std::move(inputs));
+    }
+    return std::make_unique<AllLinesMode>();
+}
+
+} // namespace
+
+void addModeOptions(QCommandLineParser &parser) {
+    parser.addOptions({modeOption, textOption, numbersOption, startOption, endOption,
+                       noIncludeStartOption, noIncludeEndOption, setOption});
+}
+
+bool checkModeOptions(const QCommandLineParser &parser, QString &problem) {
+    const QString mode = parser.value(modeOption);
+    if (!Modes.contains(mode)) {
+        problem = QStringLiteral("unknown mode \"%1\" (choose one of: %2)")
+                      .arg(mode, Modes.join(QStringLiteral(", ")));
+        return false;
+    }
+    return true;
+}
+
+RunReport runSelectedMode(const QCommandLineParser &parser, RunEnvironment &environment) {
     bool inProgress = false;
-    AllLinesMode mode;
-    return ExtractionRun(environment, inProgress).run(mode);
+    const std::unique_ptr<ExtractionMode> mode = modeFor(parser);
+    return ExtractionRun(environment, inProgress).run(*mode);
 }

@@ -11,6 +11,32 @@ QString withoutFormFeeds(const QString &line) {
     return stripped;
 }
 
+QString lowerCase(const QString &text) {
+    // Full lower-casing only ever lengthens a text (U+0130 becomes two characters); when it
+    // did not, it agrees with the simple mapping.
+    QString lowered = text.toLower();
+    if (lowered.size() == text.size())
+        return lowered;
+    lowered = text;
+    QChar *out = lowered.data();
+    for (qsizetype i = 0; i < lowered.size(); ++i) {
+        const QChar c = out[i];
+        if (c.isHighSurrogate() && i + 1 < lowered.size() && out[i + 1].isLowSurrogate()) {
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, out[i + 1]));
+            if (QChar::requiresSurrogates(lower)) {
+                out[i] = QChar(QChar::highSurrogate(lower));
+                out[i + 1] = QChar(QChar::lowSurrogate(lower));
+            }
+            ++i;
+            continue;
+        }
+        const char32_t lower = QChar::toLower(char32_t(c.unicode()));
+        if (!QChar::requiresSurrogates(lower))
+            out[i] = QChar(char16_t(lower));
+    }
+    return lowered;
+}
+
 void LineFilterMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
     const QStringList lines = readFileToStringFsoLine(textPath, prompts);
     for (const QString &line : lines) {

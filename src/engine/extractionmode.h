@@ -6,6 +6,23 @@
 
 class Prompts;
 
+// How a mode's run departs from the main window's "Extract All Lines".
+struct RunShape {
+    enum class Checks {
+        InputThenFiles, // the mode's input check, then "No files added."
+        InputOnly,      // no "No files added." test: an empty list runs over nothing
+        FilesThenInput, // "No files added.", the columns, then the mode's input check
+    };
+    Checks checks = Checks::InputThenFiles;
+    // The busy pointer shows from before the column set-up, not only per file.
+    bool busyBeforeLayout = false;
+    // Per file: the bar's value and "Processing: " caption and a pump of pending events; the
+    // bar is reset at the end. Dialog runs leave the bar to the conversion.
+    bool windowProgress = true;
+    // The busy pointer goes before the final message rather than after it.
+    bool idleBeforeFinalMessage = true;
+};
+
 // What one extraction mode adds to the run skeleton: its input check, how it turns one file's
 // text into stored texts, and the location its error reports name.
 class ExtractionMode {
@@ -16,11 +33,14 @@ public:
 
     // The error-report location of the command that runs this mode.
     virtual QString location() const = 0;
-    // Checks the mode's inputs before the run; false ends the run after the mode's own message.
-    virtual bool checkInput(Prompts &prompts) const {
-        Q_UNUSED(prompts);
-        return true;
-    }
+    virtual RunShape shape() const { return {}; }
+    // The message that ends the run before it starts because an input is missing; empty when
+    // the inputs are fine.
+    virtual QString missingInput() const { return {}; }
+    // Once per run, after the columns are set up and before the first file.
+    virtual void prepare(Prompts &prompts) { Q_UNUSED(prompts); }
+    // Before each file is converted.
+    virtual void beginFile(const QString &path) { Q_UNUSED(path); }
     // Reads one converted text file and emits the texts to store, in order.
     virtual void extract(const QString &textPath, Prompts &prompts, const Emit &emit) = 0;
 };
@@ -46,3 +66,7 @@ protected:
 
 // The line with every form feed (code 12) removed.
 QString withoutFormFeeds(const QString &line);
+
+// The text in lower case, one character for one, so that a position found in the lowered text
+// is the same position in the text itself.
+QString lowerCase(const QString &text);

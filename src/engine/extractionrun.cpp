@@ -87,12 +87,25 @@ RunReport ExtractionRun::run(ExtractionMode &mode) {
     m_inProgress = true;
 
     Procedure procedure(m_env.prompts, mode.location());
+    const RunShape shape = mode.shape();
+    const auto refuse = [&](RunEnd end, const QString &text) {
+        m_env.prompts.message(text);
+        report.end = end;
+    };
     bool go = true;
-    procedure.step(1, [&] { go = mode.checkInput(m_env.prompts); });
-    if (go) {
+    if (shape.checks != RunShape::Checks::FilesThenInput) {
+        procedure.step(1, [&] {
+            const QString missing = mode.missingInput();
+            if (!missing.isEmpty()) {
+                refuse(RunEnd::MissingInput, missing);
+                go = false;
+            }
+        });
+    }
+    if (go && shape.checks != RunShape::Checks::InputOnly) {
         procedure.step(2, [&] {
             if (m_env.sources.count() == 0) {
-                m_env.prompts.message(QStringLiteral("No files added."));
+                refuse(RunEnd::NoFiles, QStringLiteral("No files added."));
                 go = false;
             }
         });
@@ -101,44 +114,71 @@ RunReport ExtractionRun::run(ExtractionMode &mode) {
         m_inProgress = false;
         return report;
     }
-    report.started = true;
+    if (shape.busyBeforeLayout)
+        procedure.step(3, [&] { m_env.setBusy(true); });
     procedure.step(3, [&] {
         m_env.results.setLayout(m_env.options.sourceColumn() ? ResultTable::Layout::TwoColumns
                                                              : ResultTable::Layout::OneColumn);
     });
+    if (shape.checks == RunShape::Checks::FilesThenInput) {
+        procedure.step(3, [&] {
+            const QString missing = mode.missingInput();
+            if (!missing.isEmpty()) {
+                m_env.setBusy(false);
+                refuse(RunEnd::MissingInput, missing);
+                go = false;
+            }
+        });
+        if (!go) {
+            m_inProgress = false;
+            return report;
+        }
+    }
+    report.started = true;
+    procedure.step(3, [&] { mode.prepare(m_env.prompts); });
     const int fileCount = m_env.sources.count();
     for (int position = 1; position <= fileCount; ++position)
-        procedure.step(4, [&] { processFile(position, mode, report); });
-    procedure.step(5, [&] { m_env.setBusy(false); });
-    procedure.step(6, [&] { m_env.progress.reset(); });
+        procedure.step(4, [&] { processFile(position, shape, mode, report); });
+    if (shape.idleBeforeFinalMessage)
+        procedure.step(5, [&] { m_env.setBusy(false); });
+    if (shape.windowProgress)
+        procedure.step(6, [&] { m_env.progress.reset(); });
     procedure.step(7, [&] {
         report.message = finalMessage(report.failures);
         m_env.prompts.message(report.message);
     });
+    if (!shape.idleBeforeFinalMessage)
+        procedure.step(8, [&] { m_env.setBusy(false); });
+    report.end = RunEnd::Done;
     m_inProgress = false;
     return report;
 }
 
-void ExtractionRun::processFile(int position, ExtractionMode &mode, RunReport &report) {
+void ExtractionRun::processFile(int position, const RunShape &shape, ExtractionMode &mode,
+                                RunReport &report) {
     // Entries removed during the run leave nothing to process at their positions.
     if (position > m_env.sources.count())
         return;
     const int listed = m_env.sources.count();
-    m_env.progress.setValue(int(qint64(position) * 100 / listed));
+    if (shape.windowProgress)
+        m_env.progress.setValue(int(qint64(position) * 100 / listed));
     const QString path = m_env.sources.entry(position);
-    m_env.progress.setCaption(QStringLiteral("Processing: ") + fileNameOfPath(path));
-    QCoreApplication::processEvents();
+    mode.beginFile(path);
+    if (shape.windowProgress) {
+        m_env.progress.setCaption(QStringLiteral("Processing: ") + fileNameOfPath(path));
+        QCoreApplication::processEvents();
+    }
     m_env.setBusy(true);
 
     ConversionRequest request{path, QString(), false};
     if (m_env.options.promptForPassword())
         request.password = promptForPassword(m_env.prompts, path);
-    const ConversionResult converted = m_env.conversion.convert(
-        request, m_env.prompts, &m_env.progress, m_env.sources.count());
+    const ConversionResult converted =
+        m_env.conversion.convert(request, m_env.prompts, &m_env.progress, m_env.sources.count());
 
     if (converted.outcome == TextOutcome::TextMissing) {
-        report.failures.push_back({path, request.password.isEmpty() ? RunReasons::Protected
-                                                                    : RunReasons::WrongPassword});
+        report.failures.push_back(
+            {path, request.password.isEmpty() ? RunReasons::Protected : RunReasons::WrongPassword});
     } else if (converted.outcome == TextOutcome::TextUnreadable) {
         report.failures.push_back({path, RunReasons::Unreadable});
     }

@@ -7,6 +7,7 @@
 
 class ConversionJob;
 class ExtractionMode;
+struct RunShape;
 class ProgressModel;
 class Prompts;
 class ResultTable;
@@ -41,14 +42,24 @@ struct RunFailure {
     QString reason;
 };
 
+// Where a run ended.
+enum class RunEnd {
+    Busy,         // another run of the same flag was going; nothing was shown
+    MissingInput, // the mode's input message was shown
+    NoFiles,      // "No files added." was shown
+    Done,         // the files were processed and the final message shown
+};
+
 struct RunReport {
     bool started = false; // false: another run was going, an input was missing, or no files
+    RunEnd end = RunEnd::Busy;
     std::vector<RunFailure> failures;
     QString message; // the final message as shown, empty when none was
 };
 
 namespace RunReasons {
-inline const QString WrongPassword = QStringLiteral("  - invalid password or no password protected.");
+inline const QString WrongPassword =
+    QStringLiteral("  - invalid password or no password protected.");
 inline const QString Protected = QStringLiteral("  - password protected or text is protected.");
 inline const QString Unreadable = QStringLiteral(
     "  - text unreadable. Please view the file yourself to see if it is really a scanned image "
@@ -68,7 +79,7 @@ public:
     RunReport run(ExtractionMode &mode);
 
 private:
-    void processFile(int position, ExtractionMode &mode, RunReport &report);
+    void processFile(int position, const RunShape &shape, ExtractionMode &mode, RunReport &report);
 
     RunEnvironment m_env;
     bool &m_inProgress;

@@ -1,0 +1,48 @@
+#include "engine/betweenmode.h"
+
+#include "app/errorreport.h"
+#include "engine/betweensearch.h"
+#include "engine/textfiles.h"
+
+QString BetweenMode::location() const {
+    return ErrorReport::location(QStringLiteral("Form2"), QStringLiteral("PushButton4_Click"));
+}
+
+RunShape BetweenMode::shape() const {
+    RunShape shape;
+    shape.busyBeforeLayout = true;
+    shape.windowProgress = false;
+    return shape;
+}
+
+QString BetweenMode::missingInput() const {
+    if (m_inputs.start().isEmpty() || m_inputs.end().isEmpty())
+        return QStringLiteral("Fill out starting text (or character) and fill out ending text (or "
+                              "character).");
+    return {};
+}
+
+void BetweenMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+    search(readFileToStringFso(textPath, prompts), emit);
+}
+
+void BetweenMode::search(const QStringList &chunks, const Emit &emit) const {
+    // X and Y hold for the whole file: the search keeps positions in the text across chunks.
+    const QString start = m_inputs.start();
+    const QString end = m_inputs.end();
+    BetweenSearch between(start, end);
+    if (m_inputs.onStart)
+        between.setOnStart(m_inputs.onStart);
+    const auto found = [&](const QString &between) {
+        QString piece;
+        if (m_inputs.includeStart())
+            piece += start;
+        piece += between;
+        if (m_inputs.includeEnd())
+            piece += end;
+        if (!piece.isEmpty())
+            emit(piece);
+    };
+    for (const QString &chunk : chunks)
+        between.feed(chunk, found);
+}

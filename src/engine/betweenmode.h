@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/extractionmode.h"
+
+#include <functional>
+
+// "Extract Between X and Y (Repeatedly)": every piece between X and Y, searched in the text's
+// chunks rather than line by line, so a piece keeps the line breaks it spans.
+class BetweenMode final : public ExtractionMode {
+public:
+    struct Inputs {
+        std::function<QString()> start = [] { return QString(); };
+        std::function<QString()> end = [] { return QString(); };
+        std::function<bool()> includeStart = [] { return true; };
+        std::function<bool()> includeEnd = [] { return true; };
+        // Called for every occurrence of X, to keep the window responsive.
+        std::function<void()> onStart;
+    };
+
+    explicit BetweenMode(Inputs inputs) : m_inputs(std::move(inputs)) {}
+
+    QString location() const override;
+    RunShape shape() const override;
+    QString missingInput() const override;
+    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
+
+    // The pieces of one text given in chunks, with the include options applied; empty pieces
+    // are left out.
+    void search(const QStringList &chunks, const Emit &emit) const;
+
+private:
+    Inputs m_inputs;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/extractionmode.h"
+#include "engine/linenumbers.h"
+
+#include <functional>
+#include <vector>
+
+// "Extract Lines By Number:": the same line positions from every file. The list is converted
+// once per run; in each file the walk moves on to the next number only after a match, so the
+// numbers are taken in the order given. Lines are stored as read, form feeds and all.
+class LineNumberMode final : public ExtractionMode {
+public:
+    using TextSource = std::function<QString()>;
+
+    explicit LineNumberMode(TextSource text) : m_text(std::move(text)) {}
+
+    QString location() const override;
+    RunShape shape() const override;
+    QString missingInput() const override;
+    // Converts the list; each piece that is not a whole number is reported on its own.
+    void prepare(Prompts &prompts) override;
+    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
+
+    const std::vector<LineNumberPiece> &numbers() const { return m_numbers; }
+
+    // The lines the walk selects from one file's lines.
+    static void select(const QStringList &lines, const std::vector<LineNumberPiece> &numbers,
+                       const Emit &emit);
+
+private:
+    TextSource m_text;
+    std::vector<LineNumberPiece> m_numbers;
+};
