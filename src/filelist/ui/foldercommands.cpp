@@ -49,7 +49,6 @@ void addAllFilesInFolder(MainWindow &window) {
     });
     if (!answer || answer->isEmpty())
         return;
-    command.step(3, [&] { settings.save(SettingKeys::Extension, *answer); });
     QString folder;
     command.step(4, [&] {
         folder = prompts.existingFolder(QStringLiteral("Please select folder:"),
@@ -57,6 +56,8 @@ void addAllFilesInFolder(MainWindow &window) {
     });
     if (folder.isEmpty())
         return;
+    // The extension is kept only once a folder is chosen: a cancelled command stores nothing.
+    command.step(3, [&] { settings.save(SettingKeys::Extension, *answer); });
     command.step(6, [&] { settings.save(SettingKeys::LastFolder, folder); });
     command.step(7, [&] { window.setBusy(true); });
     command.step(8, [&] {

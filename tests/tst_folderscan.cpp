@@ -1,0 +1,421 @@
+// The folder scan: its walk, the files it takes, "Add All PDF Files In Folder", dropped folders
+// and the command line's list options.
+#include "app/settingsstore.h"
+#include "app/ui/mainwindow.h"
+#include "cli/cliapp.h"
+#include "filelist/folderscan.h"
+#include "filelist/sourcefilelist.h"
+#include "filelist/ui/foldercommands.h"
+#include "pdffixtures.h"
+#include "scriptedprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PdfFixtures;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Outcome runCli(const QStringList &arguments) {
+    Outcome outcome;
+    QTextStream out(&outcome.out);
+    QTextStream err(&outcome.err);
+    outcome.status =
+        runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, out, err);
+    return outcome;
+}
+
+// Paths relative to a root, sorted, for comparisons that do not depend on listing order.
+QStringList relative(const QStringList &paths, const QString &root) {
+    QStringList result;
+    for (const QString &path : paths)
+        result << QDir(root).relativeFilePath(path);
+    result.sort();
+    return result;
+}
+
+int depth(const QString &relativePath) {
+    return int(relativePath.count(QLatin1Char('/')));
+}
+
+} // namespace
+
+class TestFolderScan : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void scanTakesMatchingFiles_data();
+    void scanTakesMatchingFiles();
+    void filesComeFolderByFolderBreadthFirst();
+    void linkLoopIsNotEntered();
+    void folderGoneDuringWalkIsDropped();
+    void unreadableFolderIsDropped();
+    void unsafeFolderNamesAreNotEntered();
+    void patterns_data();
+    void patterns();
+    void unsafeCharacters_data();
+    void unsafeCharacters();
+    void commandAddsFilesAndStoresInputs();
+    void cancellingStoresNothing_data();
+    void cancellingStoresNothing();
+    void droppedFoldersTakeEveryFileOnce();
+    void cliBuildsListInOrder();
+    void cliUsageErrors_data();
+    void cliUsageErrors();
+
+private:
+    QString tree(const QString &relativePath = QString()) const {
+        return relativePath.isEmpty() ? m_dir.path() + QStringLiteral("/tree")
+                                      : m_dir.path() + QStringLiteral("/tree/") + relativePath;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void TestFolderScan::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    for (const char *name : {"a.pdf", "B.PDF", "c.txt", "noext", "~tmp.pdf", ".hidden.pdf",
+                             "sub1/d.pdf", "sub1/deep/e.pdf", "sub1/deep/deeper/h.pdf",
+                             "sub2/f.pdf", ".hiddendir/g.pdf", "other/x.pdf"})
+        writeFile(tree(QString::fromLatin1(name)), "%PDF-1.4\n");
+    QDir(tree()).mkpath(QStringLiteral("empty"));
+    // A loop back to the top, a link to a file and a link to nothing.
+    QVERIFY(QFile::link(tree(), tree(QStringLiteral("sub1/loop"))));
+    QVERIFY(QFile::link(tree(QStringLiteral("other")), tree(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(tree(QStringLiteral("sub2/f.pdf")), tree(QStringLiteral("alias.pdf"))));
+    QVERIFY(QFile::link(tree(QStringLiteral("gone.pdf")), tree(QStringLiteral("broken.pdf"))));
+}
+
+void TestFolderScan::init() {
+    SettingsStore settings;
+    settings.save(SettingKeys::Extension, QStringLiteral("pdf"));
+    settings.save(SettingKeys::LastFolder, QStringLiteral("/nowhere"));
+}
+
+void TestFolderScan::scanTakesMatchingFiles_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList pdfs{QStringLiteral(".hiddendir/g.pdf"),
+                           QStringLiteral("B.PDF"),
+                           QStringLiteral("a.pdf"),
+                           QStringLiteral("alias.pdf"),
+                           QStringLiteral("other/x.pdf"),
+                           QStringLiteral("sub1/d.pdf"),
+                           QStringLiteral("sub1/deep/deeper/h.pdf"),
+                           QStringLiteral("sub1/deep/e.pdf"),
+                           QStringLiteral("sub2/f.pdf")};
+    QStringList every = pdfs;
+    every << QStringLiteral("c.txt") << QStringLiteral("noext");
+    every.sort();
+    QTest::newRow("pdf, any case") << "pdf" << pdfs;
+    QTest::newRow("upper-case answer") << "PDF" << pdfs;
+    QTest::newRow("every file") << "*" << every;
+    QTest::newRow("txt") << "txt" << QStringList{QStringLiteral("c.txt")};
+    QTest::newRow("nothing matches") << "doc" << QStringList();
+}
+
+void TestFolderScan::scanTakesMatchingFiles() {
+    QFETCH(QString, extension);
+    QFETCH(QStringList, expected);
+    const QStringList paths =
+        FolderScan::scanFolder(tree(), FolderScan::patternForExtension(extension));
+    QCOMPARE(relative(paths, tree()), expected);
+    for (const QString &path : paths)
+        QVERIFY2(!path.contains(QStringLiteral("//")), qPrintable(path));
+}
+
+void TestFolderScan::filesComeFolderByFolderBreadthFirst() {
+    QStringList folders{tree() + QLatin1Char('/')};
+    FolderScan::getSubDirectories2016(folders, true);
+    QStringList relativeFolders;
+    for (const QString &folder : folders)
+        relativeFolders << QDir(tree()).relativeFilePath(folder);
+    QCOMPARE(relativeFolders.first(), QStringLiteral("."));
+    QCOMPARE(relativeFolders.size(), 8); // ., sub1, sub2, .hiddendir, other, empty, deep, deeper
+    QCOMPARE(relativeFolders.mid(1, 5).size(), 5);
+    for (int i = 1; i < 6; ++i)
+        QCOMPARE(depth(relativeFolders.at(i)), 0);
+    QCOMPARE(relativeFolders.at(6), QStringLiteral("sub1/deep"));
+    QCOMPARE(relativeFolders.at(7), QStringLiteral("sub1/deep/deeper"));
+
+    // Files follow the same order: every folder's files together, shallower folders first.
+    const QStringList paths = FolderScan::scanFolder(tree(), FolderScan::EveryFile);
+    int lastDepth = 0;
+    QStringList seenFolders;
+    for (const QString &path : paths) {
+        const QString rel = QDir(tree()).relativeFilePath(path);
+        const QString folder = QFileInfo(rel).path();
+        QVERIFY2(depth(rel) >= lastDepth, qPrintable(rel));
+        lastDepth = depth(rel);
+        if (seenFolders.isEmpty() || seenFolders.last() != folder) {
+            QVERIFY2(!seenFolders.contains(folder), qPrintable(rel));
+            seenFolders << folder;
+        }
+    }
+}
+
+void TestFolderScan::linkLoopIsNotEntered() {
+    int pumps = 0;
+    ScanHooks hooks;
+    hooks.pump = [&pumps] { ++pumps; };
+    const QStringList paths = FolderScan::scanFolder(tree(), FolderScan::EveryFile, hooks);
+    for (const QString &path : paths) {
+        QVERIFY2(!path.contains(QStringLiteral("/loop/")), qPrintable(path));
+        QVERIFY2(!path.contains(QStringLiteral("/linked/")), qPrintable(path));
+    }
+    // Once per folder and once per sub-folder found.
+    QCOMPARE(pumps, 8 + 7);
+}
+
+void TestFolderScan::folderGoneDuringWalkIsDropped() {
+    QTemporaryDir dir;
+    for (const char *name : {"top.pdf", "a/1.pdf", "b/2.pdf", "b/inner/3.pdf", "c/4.pdf"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "%PDF-1.4\n");
+    // While the walk is under way, one folder it has found goes away before it is listed.
+    ScanHooks hooks;
+    QStringList folders{dir.path() + QLatin1Char('/')};
+    int calls = 0;
+    hooks.pump = [&] {
+        if (++calls == 4) // the top folder and its three sub-folders have been seen
+            QDir(dir.filePath(QStringLiteral("b"))).removeRecursively();
+    };
+    ScriptedPrompts prompts;
+    hooks.prompts = &prompts;
+    FolderScan::getSubDirectories2016(folders, true, hooks);
+    QVERIFY(prompts.errorReports.isEmpty());
+    QVERIFY(!folders.contains(dir.filePath(QStringLiteral("b/"))));
+    QVERIFY(folders.contains(dir.filePath(QStringLiteral("a/"))));
+    QVERIFY(folders.contains(dir.filePath(QStringLiteral("c/"))));
+    QCOMPARE(folders.size(), 3);
+}
+
+void TestFolderScan::unreadableFolderIsDropped() {
+    if (geteuid() == 0)
+        QSKIP("Permissions do not bind root; folderGoneDuringWalkIsDropped covers the same path");
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("top.pdf")), "%PDF-1.4\n");
+    writeFile(dir.filePath(QStringLiteral("closed/hidden.pdf")), "%PDF-1.4\n");
+    writeFile(dir.filePath(QStringLiteral("open/seen.pdf")), "%PDF-1.4\n");
+    const QByteArray closed = QFile::encodeName(dir.filePath(QStringLiteral("closed")));
+    QCOMPARE(chmod(closed.constData(), 0), 0);
+    ScriptedPrompts prompts;
+    ScanHooks hooks;
+    hooks.prompts = &prompts;
+    const QStringList paths = FolderScan::scanFolder(dir.path(), FolderScan::EveryFile, hooks);
+    chmod(closed.constData(), 0700);
+    QCOMPARE(relative(paths, dir.path()),
+             (QStringList{QStringLiteral("open/seen.pdf"), QStringLiteral("top.pdf")}));
+    QVERIFY(prompts.errorReports.isEmpty());
+}
+
+void TestFolderScan::unsafeFolderNamesAreNotEntered() {
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    // A name the file system's encoding cannot carry, one with a control character, and a
+    // name in another script, which is fine.
+    for (const QByteArray &name :
+         {QByteArray("bad\xff"), QByteArray("tab\tname"), QByteArray("\xe6\x97\xa5\xe6\x9c\xac")}) {
+        const QByteArray folder = root + '/' + name;
+        QCOMPARE(mkdir(folder.constData(), 0700), 0);
+        QFile file(QFile::decodeName(folder + "/in.pdf"));
+        if (name.startsWith("bad")) {
+            // Not addressable through a decoded name: write it by bytes.
+            FILE *raw = fopen((folder + "/in.pdf").constData(), "w");
+            QVERIFY(raw);
+            fclose(raw);
+        } else {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    FILE *raw = fopen((root + "/bad\xfe.pdf").constData(), "w");
+    QVERIFY(raw);
+    fclose(raw);
+    const QStringList paths = FolderScan::scanFolder(dir.path(), FolderScan::EveryFile);
+    // Qt cannot address these names to remove them.
+    unlink((root + "/bad\xff/in.pdf").constData());
+    rmdir((root + "/bad\xff").constData());
+    unlink((root + "/bad\xfe.pdf").constData());
+    QCOMPARE(relative(paths, dir.path()),
+             QStringList{QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac/in.pdf")});
+}
+
+void TestFolderScan::patterns_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("lower") << "a.pdf"
+                           << "*.pdf" << true;
+    QTest::newRow("upper name") << "B.PDF"
+                                << "*.pdf" << true;
+    QTest::newRow("mixed pattern") << "b.pdf"
+                                   << "*.PdF" << true;
+    QTest::newRow("other extension") << "c.txt"
+                                     << "*.pdf" << false;
+    QTest::newRow("longer extension") << "a.pdfx"
+                                      << "*.pdf" << false;
+    QTest::newRow("only extension") << ".pdf"
+                                    << "*.pdf" << true;
+    QTest::newRow("no extension, every file") << "README"
+                                              << "*.*" << true;
+    QTest::newRow("no extension") << "README"
+                                  << "*.pdf" << false;
+    QTest::newRow("two dots") << "a.b.pdf"
+                              << "*.pdf" << true;
+    QTest::newRow("question mark") << "a.pdf"
+                                   << "*.p?f" << true;
+    QTest::newRow("star inside") << "a.docx"
+                                 << "*.d*" << true;
+    QTest::newRow("non-ASCII case") << QString::fromUtf8("\xc3\x84.PDF") << "*.pdf" << true;
+}
+
+void TestFolderScan::patterns() {
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(bool, matches);
+    QCOMPARE(FolderScan::matchesPattern(name, pattern), matches);
+}
+
+void TestFolderScan::unsafeCharacters_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unsafe");
+    QTest::newRow("plain") << "Reports 2021" << false;
+    QTest::newRow("question mark") << "Why?" << false;
+    QTest::newRow("accented") << QString::fromUtf8("R\xc3\xa9sum\xc3\xa9s") << false;
+    QTest::newRow("other script") << QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac") << false;
+    QTest::newRow("tab") << "a\tb" << true;
+    QTest::newRow("delete") << QStringLiteral("a\x7f") << true;
+    QTest::newRow("C1 control") << QString(QChar(0x85)) << true;
+    QTest::newRow("just above C1") << QString(QChar(0xa0)) << false;
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) << true;
+}
+
+void TestFolderScan::unsafeCharacters() {
+    QFETCH(QString, name);
+    QFETCH(bool, unsafe);
+    QCOMPARE(FolderScan::hasUnsafeCharacter(name), unsafe);
+}
+
+void TestFolderScan::commandAddsFilesAndStoresInputs() {
+    ScriptedPrompts prompts;
+    MainWindow window(prompts);
+    window.sources().append(QStringLiteral("/kept/first.pdf"));
+    prompts.inputAnswers.enqueue(QStringLiteral("PDF"));
+    prompts.folderAnswers.enqueue(tree(QStringLiteral("sub1")));
+    window.button(QStringLiteral("PushButton5"))->click();
+
+    QCOMPARE(prompts.inputPrompts,
+             QStringList{QStringLiteral("Enter file extension to load:\r\r(* for all files, txt "
+                                        "for all txt files, doc for all doc files, etc.)")});
+    QCOMPARE(window.sources().paths(),
+             (QStringList{QStringLiteral("/kept/first.pdf"), tree(QStringLiteral("sub1/d.pdf")),
+                          tree(QStringLiteral("sub1/deep/e.pdf")),
+                          tree(QStringLiteral("sub1/deep/deeper/h.pdf"))}));
+    QVERIFY(!window.isBusy());
+    QVERIFY(prompts.errorReports.isEmpty());
+    QCOMPARE(window.settings().get(SettingKeys::Extension), QStringLiteral("PDF"));
+    QCOMPARE(window.settings().get(SettingKeys::LastFolder), tree(QStringLiteral("sub1")));
+
+    // A second scan of the same folder lists its files again.
+    prompts.inputAnswers.enqueue(QStringLiteral("pdf"));
+    prompts.folderAnswers.enqueue(tree(QStringLiteral("sub1")));
+    window.button(QStringLiteral("PushButton5"))->click();
+    QCOMPARE(window.sources().count(), 7);
+}
+
+void TestFolderScan::cancellingStoresNothing_data() {
+    QTest::addColumn<std::optional<QString>>("extension");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("extension cancelled") << std::optional<QString>() << tree();
+    QTest::newRow("extension empty") << std::optional<QString>(QString()) << tree();
+    QTest::newRow("folder cancelled") << std::optional<QString>(QStringLiteral("txt")) << QString();
+}
+
+void TestFolderScan::cancellingStoresNothing() {
+    QFETCH(std::optional<QString>, extension);
+    QFETCH(QString, folder);
+    ScriptedPrompts prompts;
+    MainWindow window(prompts);
+    prompts.inputAnswers.enqueue(extension);
+    prompts.folderAnswers.enqueue(folder);
+    window.button(QStringLiteral("PushButton5"))->click();
+    QCOMPARE(window.sources().count(), 0);
+    QCOMPARE(window.settings().get(SettingKeys::Extension), QStringLiteral("pdf"));
+    QCOMPARE(window.settings().get(SettingKeys::LastFolder), QStringLiteral("/nowhere"));
+    QVERIFY(!window.isBusy());
+}
+
+void TestFolderScan::droppedFoldersTakeEveryFileOnce() {
+    ScriptedPrompts prompts;
+    MainWindow window(prompts);
+    scanDroppedFolder(window, tree(QStringLiteral("sub2")));
+    scanDroppedFolder(window, tree(QStringLiteral("other")));
+    QCOMPARE(window.sources().paths(), (QStringList{tree(QStringLiteral("sub2/f.pdf")),
+                                                    tree(QStringLiteral("other/x.pdf"))}));
+    QVERIFY(prompts.inputPrompts.isEmpty());
+    QCOMPARE(window.settings().get(SettingKeys::LastFolder), QStringLiteral("/nowhere"));
+}
+
+void TestFolderScan::cliBuildsListInOrder() {
+    // PATH arguments first (a folder takes every file), then each --scan, then the filters.
+    const Outcome o = runCli(
+        {QStringLiteral("--list"), QStringLiteral("--scan"), tree(QStringLiteral("sub1")),
+         QStringLiteral("--extension"), QStringLiteral("*"), QStringLiteral("--scan"),
+         tree(QStringLiteral("other")), QStringLiteral("--remove-containing"),
+         QStringLiteral("DEEPER"), QStringLiteral("--remove-not-containing"),
+         QStringLiteral("TREE"), QStringLiteral("/elsewhere/z.pdf"), tree(QStringLiteral("sub2"))});
+    QCOMPARE(o.status, 0);
+    QCOMPARE(o.out, tree(QStringLiteral("sub2/f.pdf")) + QLatin1Char('\n') +
+                        tree(QStringLiteral("sub1/d.pdf")) + QLatin1Char('\n') +
+                        tree(QStringLiteral("sub1/deep/e.pdf")) + QLatin1Char('\n') +
+                        tree(QStringLiteral("other/x.pdf")) + QLatin1Char('\n'));
+
+    const Outcome txt = runCli({QStringLiteral("--list"), QStringLiteral("--extension"),
+                                QStringLiteral("txt"), QStringLiteral("--scan"), tree()});
+    QCOMPARE(txt.status, 0);
+    QCOMPARE(txt.out, tree(QStringLiteral("c.txt")) + QLatin1Char('\n'));
+}
+
+void TestFolderScan::cliUsageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no PATH, no scan") << QStringList{QStringLiteral("--list")} << "no PATH given";
+    QTest::newRow("missing scan folder")
+        << QStringList{QStringLiteral("--list"), QStringLiteral("--scan"),
+                       QStringLiteral("/no/such/folder")}
+        << "no such folder: /no/such/folder";
+    QTest::newRow("scan of a file")
+        << QStringList{QStringLiteral("--scan"), tree(QStringLiteral("a.pdf"))}
+        << "no such folder: ";
+    QTest::newRow("missing folder PATH")
+        << QStringList{QStringLiteral("--list"), QStringLiteral("/no/such/folder/")}
+        << "no such folder: /no/such/folder/";
+    QTest::newRow("empty extension")
+        << QStringList{QStringLiteral("--extension="), QStringLiteral("--scan"), tree()}
+        << "--extension needs a value";
+}
+
+void TestFolderScan::cliUsageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const Outcome o = runCli(arguments);
+    QCOMPARE(o.status, ExitStatus::Usage);
+    QVERIFY2(o.err.contains(QStringLiteral("tessaline-cli: ") + reason), qPrintable(o.err));
+    QVERIFY(o.out.isEmpty());
+}
+
+QTEST_MAIN(TestFolderScan)
+#include "tst_folderscan.moc"
