@@ -69,6 +69,22 @@ QString barFormat(const QString &caption) {
     return format.replace(QLatin1Char('%'), QStringLiteral("%%"));
 }
 
+// QStringListModel keeps no header texts; the preview list's column title lives here.
+class TitledListModel final : public QStringListModel {
+public:
+    TitledListModel(QString title, QObject *parent)
+        : QStringListModel(parent), m_title(std::move(title)) {}
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+            return m_title;
+        return QStringListModel::headerData(section, orientation, role);
+    }
+
+private:
+    QString m_title;
+};
+
 } // namespace
 
 int pixelsForTwips(int twips, const QWidget *widget) {
@@ -79,7 +95,9 @@ int pixelsForTwips(int twips, const QWidget *widget) {
 MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
     : QMainWindow(parent), m_prompts(prompts), m_sources(new SourceFileList(this)),
       m_results(new ResultTable(this)), m_progress(new ProgressModel(this)),
-      m_preview(new QStringListModel(this)) {
+      m_preview(new TitledListModel(QStringLiteral("Click on file above - This is how your file "
+                                                   "appears to this software"),
+                                    this)) {
     buildControls();
     connectSettings();
     connectSourceListCommands(*this);
@@ -123,9 +141,6 @@ void MainWindow::buildControls() {
     m_listView3 = makeList(QStringLiteral("ListView3"), m_preview,
                            QStringLiteral("Move | line to right and out of window to reveal full "
                                           "names."));
-    m_preview->setHeaderData(0, Qt::Horizontal,
-                             QStringLiteral("Click on file above - This is how your file appears "
-                                            "to this software"));
     auto *sourceButtons = new QGridLayout;
     sourceButtons->addWidget(
         makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add PDF Files")), 0, 0);

@@ -1,0 +1,412 @@
+// The main window as it starts, restarts and closes: its controls, the application title, the
+// stored inputs, the pointer conventions, the results table's removals, and the real program
+// cleaning up after a termination signal.
+#include "app/applicationtitle.h"
+#include "app/ui/mainwindow.h"
+#include "results/resulttable.h"
+#include "scriptedprompts.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+QSettings storedSettings() {
+    return QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
+}
+
+QVariant stored(const QString &key) {
+    return storedSettings().value(QStringLiteral("Tessaline/") + key);
+}
+
+// The private converter folders in a temporary folder.
+QStringList converterFolders(const QString &temp) {
+    return QDir(temp).entryList({QStringLiteral("tessaline-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+void enter(QWidget *widget) {
+    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(widget, &event);
+}
+
+// On the box itself: a wide check box takes clicks on its box and caption only.
+void clickBox(QCheckBox *box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+void moveOver(QWidget *widget, const QPoint &position) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(position), widget->mapToGlobal(QPointF(position)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    ScriptedPrompts m_prompts;
+
+    std::unique_ptr<MainWindow> start() {
+        auto window = std::make_unique<MainWindow>(m_prompts);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
+    }
+
+private Q_SLOTS:
+    void init() {
+        storedSettings().clear();
+        m_prompts = ScriptedPrompts();
+    }
+    void cleanup() {
+        QVERIFY2(m_prompts.errorReports.isEmpty(), qPrintable(m_prompts.errorReports.join(u'\n')));
+    }
+
+    void startsReady() {
+        auto window = start();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline"));
+        QVERIFY(!window->windowIcon().isNull());
+        QCOMPARE(applicationTitle(), QStringLiteral("Tessaline"));
+        QVERIFY(!window->isClosing());
+        QVERIFY(!window->isBusy());
+        QVERIFY(m_prompts.messages.isEmpty());
+
+        // The three lists with their columns and widths.
+        const struct {
+            QTableView *view;
+            QString title;
+            int twips;
+        } lists[] = {
+            {window->sourceView(), QStringLiteral("PDF File(s)"), 6700},
+            {window->resultView(), QStringLiteral("Results"), 6700},
+            {window->previewView(),
+             QStringLiteral("Click on file above - This is how your file appears to this software"),
+             7700},
+        };
+        for (const auto &list : lists) {
+            QCOMPARE(list.view->model()->columnCount(), 1);
+            QCOMPARE(list.view->model()->headerData(0, Qt::Horizontal).toString(), list.title);
+            QCOMPARE(list.view->columnWidth(0), pixelsForTwips(list.twips, window.get()));
+            QCOMPARE(list.view->model()->rowCount(), 0);
+        }
+        QCOMPARE(window->sourceView()->objectName(), QStringLiteral("ListView1"));
+        QCOMPARE(window->resultView()->objectName(), QStringLiteral("ListView2"));
+        QVERIFY(window->sourceView()->toolTip().startsWith(
+            QStringLiteral("Drag and drop files here.")));
+        QCOMPARE(window->resultView()->toolTip(),
+                 QStringLiteral("Double-click item to remove it. Move | line to right and out of "
+                                "window to reveal full names."));
+
+        const QList<std::pair<const char *, const char *>> buttons{
+            {"PushButton1", "Add PDF Files"},
+            {"PushButton5", "Add All PDF Files In Folder"},
+            {"PushButton14", "Clear List"},
+            {"PushButton20", "Load Sample/Example Files"},
+            {"PushButton18", "Remove Filenames Containing X"},
+            {"PushButton19", "Remove Filenames Not Contain. X"},
+            {"PushButton13", "Extract All Lines"},
+            {"PushButton2", "Extract All Lines Containing This Text:"},
+            {"PushButton8", "Extract All Lines Not Contain. This Text:"},
+            {"PushButton7", "Extract Lines By Number:"},
+            {"PushButton4", "Extract Between X and Y (Repeatedly)"},
+            {"PushButton15", "Extract Lines Containing These Text Sets"},
+            {"PushButton16", "Help"},
+            {"PushButton10", "Help >"},
+            {"PushButton11", "Help >"},
+            {"PushButton17", "Help >"},
+            {"PushButton6", "Save Results As Text File"},
+            {"PushButton12", "Save As Comma Delim. Text File"},
+            {"PushButton9", "Clear List"},
+            {"PushButton3", "Copy Results To Clipboard"},
+        };
+        for (const auto &[name, caption] : buttons) {
+            QPushButton *button = window->button(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->text(), QString::fromLatin1(caption));
+            QVERIFY2(button->isVisible(), name);
+        }
+        QCOMPARE(window->findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(),
+                 QStringLiteral("Option"));
+        QCOMPARE(window->findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
+                 QStringLiteral("Results Option"));
+        QCOMPARE(window->check15()->text(),
+                 QStringLiteral("Show source filename next to extracted text"));
+        QCOMPARE(window->check1()->text(),
+                 QStringLiteral("Prompt for password because PDF files are password protected"));
+        QCOMPARE(window->check2()->text(), QStringLiteral("Keep duplicate results"));
+        for (QWidget *widget : std::initializer_list<QWidget *>{
+                 window->text1(), window->text2(), window->text5(), window->progressBar1(),
+                 window->progressBar2(), window->sourceView(), window->resultView(),
+                 window->previewView()})
+            QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+
+        // The converter copy is in place before the user sees the window.
+        QVERIFY(window->converter().isInstalled());
+        QFileInfo converter(window->converter().converterPath());
+        QVERIFY(converter.isFile());
+        QVERIFY(converter.isExecutable());
+        QCOMPARE(converter.absolutePath(), QDir(window->converter().folder()).absolutePath());
+    }
+
+    void applicationTitleRule_data() {
+        QTest::addColumn<QString>("longName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("52 characters, cut twice")
+            << "Tessaline Extract Lines From Many PDF Files Complete"
+            << "Tessaline Extract Lines From Many PDF";
+        QTest::newRow("40 after the first cut")
+            << "Tessaline Pulls Text Lines From PDF File Edition"
+            << "Tessaline Pulls Text Lines From PDF File";
+        QTest::newRow("short name loses its last word") << "Tessaline PDF Lines"
+                                                        << "Tessaline PDF";
+        QTest::newRow("no space") << "Tessaline"
+                                  << "Tessaline";
+    }
+    void applicationTitleRule() {
+        QFETCH(QString, longName);
+        QFETCH(QString, title);
+        QCOMPARE(applicationTitleFor(longName), title);
+    }
+
+    void firstStartShowsDefaults() {
+        auto window = start();
+        QVERIFY(window);
+        QVERIFY(window->text1()->text().isEmpty());
+        QVERIFY(window->text2()->text().isEmpty());
+        QVERIFY(window->text5()->text().isEmpty());
+        QVERIFY(!window->check15()->isChecked());
+        QVERIFY(!window->check1()->isChecked());
+        QVERIFY(!window->check2()->isChecked());
+        // Restoring the defaults changed nothing, so nothing was written.
+        for (const char *key : {"Text1", "Text2", "Text5", "Check15", "Check1", "Check2"})
+            QVERIFY2(!stored(QString::fromLatin1(key)).isValid(), key);
+    }
+
+    void restartRestoresInputs() {
+        const QString text1 = QStringLiteral("  needle, with commas  ");
+        const QString text2 = QStringLiteral(" \"quoted\" @at ");
+        const QString text5 = QStringLiteral("1, 3-5 ");
+        {
+            auto window = start();
+            QVERIFY(window);
+            QTest::keyClicks(window->text1(), text1);
+            QTest::keyClicks(window->text2(), text2);
+            QTest::keyClicks(window->text5(), text5);
+            // Every keystroke is stored at once.
+            QCOMPARE(stored(QStringLiteral("Text1")).toString(), text1);
+            clickBox(window->check15());
+            clickBox(window->check1());
+            clickBox(window->check2());
+            QVERIFY(window->check2()->isChecked());
+            QCOMPARE(stored(QStringLiteral("Check15")).toString(), QStringLiteral("1"));
+            QCOMPARE(stored(QStringLiteral("Check1")).toString(), QStringLiteral("1"));
+            QVERIFY(!stored(QStringLiteral("Check2")).isValid());
+            window->close();
+        }
+        {
+            auto window = start();
+            QVERIFY(window);
+            QCOMPARE(window->text1()->text(), text1);
+            QCOMPARE(window->text2()->text(), text2);
+            QCOMPARE(window->text5()->text(), text5);
+            QVERIFY(window->check15()->isChecked());
+            QVERIFY(window->check1()->isChecked());
+            QVERIFY(!window->check2()->isChecked());
+            QCOMPARE(stored(QStringLiteral("Text2")).toString(), text2);
+            QCOMPARE(stored(QStringLiteral("Text5")).toString(), text5);
+
+            // Unticking and emptying are stored too.
+            clickBox(window->check15());
+            QCOMPARE(stored(QStringLiteral("Check15")).toString(), QStringLiteral("0"));
+            window->text5()->clear();
+            QCOMPARE(stored(QStringLiteral("Text5")).toString(), QString());
+        }
+        {
+            auto window = start();
+            QVERIFY(window);
+            QVERIFY(!window->check15()->isChecked());
+            QVERIFY(window->check1()->isChecked());
+            QVERIFY(window->text5()->text().isEmpty());
+        }
+    }
+
+    // A box counts as ticked only for the stored number 1.
+    void storedNumbersOtherThanOne() {
+        storedSettings().setValue(QStringLiteral("Tessaline/Check15"), QStringLiteral("2"));
+        storedSettings().setValue(QStringLiteral("Tessaline/Check1"), QStringLiteral("x"));
+        auto window = start();
+        QVERIFY(window);
+        QVERIFY(!window->check15()->isChecked());
+        QVERIFY(!window->check1()->isChecked());
+    }
+
+    void closingCleansUpAndSavesNothing() {
+        auto window = start();
+        QVERIFY(window);
+        const QString folder = window->converter().folder();
+        QVERIFY(QFileInfo(folder).isDir());
+        window->text1()->setText(QStringLiteral("typed"));
+        // Another copy of the program wrote later; this window must not write over it at exit.
+        storedSettings().setValue(QStringLiteral("Tessaline/Text1"), QStringLiteral("other"));
+        QSignalSpy closing(window.get(), &MainWindow::closing);
+        QVERIFY(window->close());
+        QVERIFY(window->isClosing());
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(!QFileInfo::exists(folder));
+        window.reset();
+        QCOMPARE(stored(QStringLiteral("Text1")).toString(), QStringLiteral("other"));
+    }
+
+    void pointerConventions_data() {
+        QTest::addColumn<bool>("handFile");
+        QTest::newRow("without HAND-M.CUR") << false;
+        QTest::newRow("with HAND-M.CUR") << true;
+    }
+    void pointerConventions() {
+        QFETCH(bool, handFile);
+        const QString handPath =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("HAND-M.CUR"));
+        QFile::remove(handPath);
+        if (handFile) {
+            if (!QImageWriter::supportedImageFormats().contains("ico"))
+                QSKIP("Qt cannot write .ico files here");
+            QImage hand(32, 32, QImage::Format_ARGB32);
+            hand.fill(Qt::darkBlue);
+            QImageWriter writer(handPath, "ico");
+            QVERIFY2(writer.write(hand), qPrintable(writer.errorString()));
+        }
+        auto window = start();
+        QFile::remove(handPath);
+        QVERIFY(window);
+        QCOMPARE(window->handCursor().has_value(), handFile);
+        const Qt::CursorShape hand = handFile ? Qt::BitmapCursor : Qt::ArrowCursor;
+
+        QPushButton *button = window->button(QStringLiteral("PushButton9"));
+        enter(button);
+        QCOMPARE(window->cursor().shape(), hand);
+        moveOver(window->resultView()->viewport(), QPoint(5, 5));
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+        enter(window->button(QStringLiteral("PushButton13")));
+        QCOMPARE(window->cursor().shape(), hand);
+        auto *frame = window->findChild<QWidget *>(QStringLiteral("Frame2"));
+        moveOver(frame, QPoint(2, 2));
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+
+        // The hourglass stays wherever the pointer goes.
+        window->setBusy(true);
+        enter(button);
+        QVERIFY(window->isBusy());
+        moveOver(window->sourceView()->viewport(), QPoint(5, 5));
+        moveOver(frame, QPoint(2, 2));
+        QVERIFY(window->isBusy());
+        window->setBusy(false);
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void resultRemovals() {
+        auto window = start();
+        QVERIFY(window);
+        ResultTable &results = window->results();
+        QTableView *view = window->resultView();
+        QPushButton *clear = window->button(QStringLiteral("PushButton9"));
+
+        // Clearing an empty table changes nothing.
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(results.count(), 0);
+        QCOMPARE(results.columnCount(), 1);
+
+        results.setLayout(ResultTable::Layout::TwoColumns);
+        results.appendRow(QStringLiteral("/a.pdf"), QStringLiteral("one"));
+        results.appendRow(QStringLiteral("/a.pdf"), QStringLiteral("two"));
+        results.appendRow(QStringLiteral("/b.pdf"), QStringLiteral("three"));
+        view->setColumnWidth(0, 123);
+
+        const auto doubleClickRow = [view](int row) {
+            const QRect cell = view->visualRect(view->model()->index(row, 1));
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        window->setBusy(true);
+        doubleClickRow(1);
+        QCOMPARE(results.count(), 3);
+        window->setBusy(false);
+        doubleClickRow(1);
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(results.row(1).second, QStringLiteral("three"));
+        QVERIFY(!results.containsPair(QStringLiteral("/a.pdf"), QStringLiteral("two")));
+        QVERIFY(results.containsPair(QStringLiteral("/a.pdf"), QStringLiteral("one")));
+
+        // Clearing is not held back by the hourglass, and keeps the columns as they stand.
+        window->setBusy(true);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        window->setBusy(false);
+        QCOMPARE(results.count(), 0);
+        QVERIFY(!results.containsText(QStringLiteral("/a.pdf")));
+        QCOMPARE(results.columnCount(), 2);
+        QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Source Filename"));
+        QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Extraction Results"));
+        QCOMPARE(view->columnWidth(0), 123);
+
+        // A double-click on an empty table does nothing.
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(results.count(), 0);
+    }
+
+    // The real program: its private converter copy lives while it runs and goes when a
+    // termination signal closes the window.
+    void terminationSignalCleansUp_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationSignalCleansUp() {
+        QFETCH(int, signal);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TESSALINE_GUI), QStringList());
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(converterFolders(temp.path()).size() == 1 &&
+                                     QFileInfo(temp.filePath(converterFolders(temp.path()).first() +
+                                                             QStringLiteral("/pdftotext")))
+                                         .isExecutable(),
+                                 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(converterFolders(temp.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
