@@ -1,13 +1,9 @@
 #include "results/resulttable.h"
 
+#include <algorithm>
+
 namespace {
-template <typename Key> void release(QHash<Key, int> &counts, const Key &key) {
-    auto it = counts.find(key);
-    if (it == counts.end())
-        return;
-    if (--it.value() == 0)
-        counts.erase(it);
-}
+constexpr size_t HashSeed = 0x7e55a11e;
 } // namespace
 
 ResultTable::ResultTable(QObject *parent) : QAbstractTableModel(parent) {
@@ -46,7 +42,7 @@ void ResultTable::appendRows(std::vector<ResultRow> rows) {
         return;
     beginInsertRows({}, count(), count() + int(rows.size()) - 1);
     for (ResultRow &row : rows) {
-        index(row);
+        indexRow(row, count());
         m_rows.push_back(std::move(row));
     }
     endInsertRows();
@@ -56,8 +52,8 @@ void ResultTable::removeRowAt(int index) {
     if (index < 0 || index >= count())
         return;
     beginRemoveRows({}, index, index);
-    unindex(m_rows[size_t(index)]);
     m_rows.erase(m_rows.begin() + index);
+    dropIndexes(); // the rows after it moved up
     endRemoveRows();
 }
 
@@ -68,19 +64,73 @@ void ResultTable::clear() {
     beginRemoveRows({}, 0, count() - 1);
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_firstCells.clear();
-    m_pairs.clear();
+    dropIndexes();
     endRemoveRows();
 }
 
-void ResultTable::index(const ResultRow &row) {
-    ++m_firstCells[row.first];
-    ++m_pairs[std::make_pair(row.first, row.second)];
+size_t ResultTable::textKey(const QString &text) {
+    return qHash(text, HashSeed);
 }
 
-void ResultTable::unindex(const ResultRow &row) {
-    release(m_firstCells, row.first);
-    release(m_pairs, std::make_pair(row.first, row.second));
+size_t ResultTable::pairKey(const QString &first, const QString &second) {
+    return qHashMulti(HashSeed, first, second);
+}
+
+void ResultTable::indexRow(const ResultRow &row, int position) {
+    if (m_firstCellsValid)
+        m_firstCells.insert(textKey(row.first), position);
+    if (m_pairsValid)
+        m_pairs.insert(pairKey(row.first, row.second), position);
+}
+
+void ResultTable::ensureTextIndex() const {
+    if (m_firstCellsValid)
+        return;
+    m_firstCells.reserve(qsizetype(m_rows.size()));
+    for (size_t position = 0; position < m_rows.size(); ++position)
+        m_firstCells.insert(textKey(m_rows[position].first), int(position));
+    m_firstCellsValid = true;
+}
+
+void ResultTable::ensurePairIndex() const {
+    if (m_pairsValid)
+        return;
+    m_pairs.reserve(qsizetype(m_rows.size()));
+    for (size_t position = 0; position < m_rows.size(); ++position)
+        m_pairs.insert(pairKey(m_rows[position].first, m_rows[position].second), int(position));
+    m_pairsValid = true;
+}
+
+void ResultTable::dropIndexes() {
+    m_firstCells.clear();
+    m_pairs.clear();
+    m_firstCellsValid = false;
+    m_pairsValid = false;
+}
+
+bool ResultTable::containsText(const QString &text) const {
+    ensureTextIndex();
+    const auto found = m_firstCells.constFind(textKey(text));
+    if (found == m_firstCells.cend())
+        return false;
+    if (m_rows[size_t(found.value())].first == text)
+        return true;
+    // Two texts with one hash: look at every row.
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [&](const ResultRow &row) { return row.first == text; });
+}
+
+bool ResultTable::containsPair(const QString &first, const QString &second) const {
+    ensurePairIndex();
+    const auto found = m_pairs.constFind(pairKey(first, second));
+    if (found == m_pairs.cend())
+        return false;
+    const ResultRow &row = m_rows[size_t(found.value())];
+    if (row.first == first && row.second == second)
+        return true;
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const ResultRow &candidate) {
+        return candidate.first == first && candidate.second == second;
+    });
 }
 
 int ResultTable::rowCount(const QModelIndex &parent) const {

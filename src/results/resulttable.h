@@ -45,11 +45,9 @@ public:
     void clear();
 
     // True when some row's first cell equals text exactly (case-sensitive).
-    bool containsText(const QString &text) const { return m_firstCells.contains(text); }
+    bool containsText(const QString &text) const;
     // True when some row holds exactly this first and second cell.
-    bool containsPair(const QString &first, const QString &second) const {
-        return m_pairs.contains(std::make_pair(first, second));
-    }
+    bool containsPair(const QString &first, const QString &second) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent) const override;
@@ -60,12 +58,22 @@ Q_SIGNALS:
     void layoutChangedTo(ResultTable::Layout layout);
 
 private:
-    void index(const ResultRow &row);
-    void unindex(const ResultRow &row);
+    static size_t textKey(const QString &text);
+    static size_t pairKey(const QString &first, const QString &second);
+    void indexRow(const ResultRow &row, int position);
+    // Each index is built on its first use and kept up to date from then on.
+    void ensureTextIndex() const;
+    void ensurePairIndex() const;
+    void dropIndexes();
 
     Layout m_layout = Layout::StartUp;
     std::vector<ResultColumn> m_columns;
     std::vector<ResultRow> m_rows;
-    QHash<QString, int> m_firstCells;
-    QHash<std::pair<QString, QString>, int> m_pairs;
+    // Hashes of the first cells and of the cell pairs, each with a row that has it.
+    // Small keys keep the index compact in memory, so lookups stay fast at a million rows;
+    // a match is confirmed against the row itself.
+    mutable QHash<size_t, int> m_firstCells;
+    mutable QHash<size_t, int> m_pairs;
+    mutable bool m_firstCellsValid = false;
+    mutable bool m_pairsValid = false;
 };
