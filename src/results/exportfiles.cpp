@@ -5,38 +5,11 @@
 #include "engine/textfiles.h"
 #include "results/eventpump.h"
 #include "results/exports.h"
+#include "results/replacingfile.h"
 #include "results/resulttable.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 #include <functional>
-
-namespace {
-
-void openForReplacing(QSaveFile &file) {
-    if (!file.open(QIODevice::WriteOnly))
-        throw StepError(QStringLiteral("Cannot create the file ") + file.fileName() +
-                        QStringLiteral(": ") + file.errorString());
-}
-
-// A write that fails leaves the device in error; commit() then refuses and says why.
-void writeText(QSaveFile &file, const QString &text) {
-    if (file.isOpen())
-        file.write(text.toUtf8());
-}
-
-// True when the file was replaced; false when it was never opened (already reported).
-bool commit(QSaveFile &file) {
-    if (!file.isOpen())
-        return false;
-    if (!file.commit())
-        throw StepError(QStringLiteral("Cannot write the file ") + file.fileName() +
-                        QStringLiteral(": ") + file.errorString());
-    return true;
-}
-
-} // namespace
 
 QString writingFileCaption(const QString &path) {
     return QStringLiteral("Writing file: ") + fileNameOfPath(path);
@@ -59,13 +32,13 @@ bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, P
     };
     bool saved = false;
     std::vector<int> widths;
-    QSaveFile file(path);
+    ReplacingFile file(path);
 
     procedure.step(1, [&] { show(1, caption); });
     procedure.step(2, [&] { widths = Exports::spacedColumnWidths(table, std::ref(pump)); });
     procedure.step(3, [&] { show(10, caption); });
-    procedure.step(4, [&] { openForReplacing(file); });
-    procedure.step(5, [&] { writeText(file, Exports::spacedTitleLine(table, widths)); });
+    procedure.step(4, [&] { file.open(); });
+    procedure.step(5, [&] { file.write(Exports::spacedTitleLine(table, widths)); });
     procedure.step(6, [&] { show(20, caption); });
     procedure.step(7, [&] {
         // Events let through below may remove rows; the loop stops where the table now ends.
@@ -81,7 +54,7 @@ bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, P
                     bar->setCaption(caption + QStringLiteral(" (") + QString::number(i) +
                                     QLatin1Char(')'));
             }
-            writeText(file, line);
+            file.write(line);
         }
     });
     procedure.step(8, [&] {
@@ -90,7 +63,7 @@ bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, P
         bar->setValue(100);
         bar->setCaption(QStringLiteral("Done."));
     });
-    procedure.step(9, [&] { saved = commit(file); });
+    procedure.step(9, [&] { saved = file.commit(); });
     procedure.step(10, [&] {
         if (bar)
             bar->reset();
@@ -99,13 +72,13 @@ bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, P
 }
 
 bool writeCommaDelimitedFile(const ResultTable &table, const QString &path, Procedure &command) {
-    QSaveFile file(path);
+    ReplacingFile file(path);
     QString text;
     bool saved = false;
     EventPump pump;
-    command.step(5, [&] { openForReplacing(file); });
+    command.step(5, [&] { file.open(); });
     command.step(6, [&] { text = Exports::commaDelimitedText(table, std::ref(pump)); });
-    command.step(7, [&] { writeText(file, text); });
-    command.step(8, [&] { saved = commit(file); });
+    command.step(7, [&] { file.write(text); });
+    command.step(8, [&] { saved = file.commit(); });
     return saved;
 }
