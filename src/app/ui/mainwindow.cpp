@@ -268,7 +268,8 @@ void MainWindow::buildControls() {
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 1);
+    // Extra width goes to the results; the left side keeps what its options need.
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     auto *layout = new QHBoxLayout(central);
     layout->addWidget(splitter);
@@ -280,7 +281,8 @@ void MainWindow::buildControls() {
     };
     connect(m_results, &ResultTable::layoutChangedTo, this, applyResultWidths);
     applyResultWidths();
-    resize(pixelsForTwips(16200, this), pixelsForTwips(10500, this));
+    // Wide enough that the results column shows whole beside the options at their natural size.
+    resize(pixelsForTwips(17700, this), pixelsForTwips(10500, this));
 }
 
 // Every input is written the moment it changes, so nothing needs saving at exit.
