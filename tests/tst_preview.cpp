@@ -45,6 +45,38 @@ QStringList numberedLines(int first, int last) {
     return lines;
 }
 
+// Stands in for the converter: records how it was started and shows the first "Please wait.. "
+// caption on the bar it was given, as a conversion of more than five seconds would.
+class SlowRunner final : public ConverterRunner {
+public:
+    explicit SlowRunner(const ProgressModel &shown) : m_shown(shown) {}
+
+    QStringList arguments;
+    QString caption = QStringLiteral("<not run>");
+    int value = -1;
+    int fileCount = -1;
+    QString captionWhileWaiting;
+
+    int runAndWait(const QString &, const QStringList &args, ProgressModel *bar,
+                   const QString &startCaption, int startValue, int files) override {
+        arguments = args;
+        caption = startCaption;
+        value = startValue;
+        fileCount = files;
+        if (bar) {
+            bar->setCaption(*progressAtPoll(60, startCaption, startValue, files).caption);
+            captionWhileWaiting = m_shown.caption();
+            bar->setCaption(startCaption.isEmpty() ? ProgressModel::restingCaption()
+                                                   : startCaption);
+        }
+        return 0;
+    }
+    void cancel() override {}
+
+private:
+    const ProgressModel &m_shown;
+};
+
 void clickEntry(QTableView *view, int row) {
     const QModelIndex index = view->model()->index(row, 0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
@@ -148,6 +180,27 @@ private Q_SLOTS:
             numberedLines(1, 50) + QStringList{QString()} + numberedLines(51, 99);
         expected[51].prepend(QLatin1Char('\f'));
         QCOMPARE(preview.rows, expected);
+    }
+
+    void waitingFeedback() {
+        ConverterInstallation installation;
+        QVERIFY(installation.install());
+        ProgressModel bar;
+        bar.setValue(37);
+        SlowRunner runner(bar);
+        ConversionJob job(installation, runner);
+        ScriptedPrompts prompts;
+        Procedure command(prompts, QStringLiteral("test "));
+        const FilePreview preview =
+            previewPdf(command, job, path(QStringLiteral("short.pdf")), false, &bar);
+        // Started from an empty caption, value 0 and no file count, whatever the bar showed.
+        QCOMPARE(runner.caption, QString());
+        QCOMPARE(runner.value, 0);
+        QCOMPARE(runner.fileCount, 0);
+        QCOMPARE(runner.captionWhileWaiting, QStringLiteral("Please wait.. 10"));
+        QCOMPARE(bar.caption(), QStringLiteral("Progress Bar"));
+        QVERIFY(runner.arguments.join(QLatin1Char(' ')).startsWith(QStringLiteral("-f 1 -l 100 ")));
+        QCOMPARE(int(preview.outcome), int(TextOutcome::TextMissing));
     }
 
     void clickOnSourceList() {

@@ -91,6 +91,10 @@ QString spacedText(const ResultTable &table) {
 
 QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) {
     QString text;
+    qsizetype length = lineEnd.size();
+    for (const ResultRow &row : table.rows())
+        length += row.first.size() + 1;
+    text.reserve(length);
     for (int i = 0;; ++i) {
         if (perRow)
             perRow();
