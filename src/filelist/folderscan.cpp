@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace FolderScan {
@@ -133,10 +134,68 @@ bool matchesFrom(QStringView name, QStringView pattern) {
     return p == pattern.size();
 }
 
-// Lists the sub-folders of one folder of the walk into `found`. False when the folder is to be
-// dropped from its list.
-bool listSubFolders(const QString &folder, QStringList &found, const ScanHooks &hooks,
-                    Procedure *walk) {
+// A pattern prepared for many names: "*" + a plain ASCII ending is tested on the raw bytes.
+class Matcher final {
+public:
+    explicit Matcher(const QString &pattern) : m_pattern(pattern) {
+        m_every = pattern == EveryFile;
+        const QStringView rest = QStringView(pattern).mid(1);
+        if (pattern.startsWith(QLatin1Char('*')) && !rest.isEmpty()) {
+            bool plain = true;
+            for (const QChar c : rest)
+                plain =
+                    plain && c.unicode() < 0x80 && c != QLatin1Char('*') && c != QLatin1Char('?');
+            if (plain)
+                m_ending = rest.toLatin1();
+        }
+    }
+
+    enum class Answer { Yes, No, AskText };
+
+    // Most names are answered from their bytes; the rest need matchesText.
+    Answer matchesBytes(const char *name) const {
+        if (m_every)
+            return Answer::Yes;
+        if (m_ending.isEmpty())
+            return Answer::AskText;
+        const size_t length = std::strlen(name);
+        const size_t ending = size_t(m_ending.size());
+        if (length >= ending &&
+            strncasecmp(name + length - ending, m_ending.constData(), ending) == 0)
+            return Answer::Yes;
+        // Some letters beyond ASCII fold to ASCII ones.
+        return isAscii(name) ? Answer::No : Answer::AskText;
+    }
+    bool matchesText(const QString &name) const { return matchesFrom(name, m_pattern); }
+
+private:
+    static bool isAscii(const char *name) {
+        for (; *name; ++name)
+            if (static_cast<unsigned char>(*name) >= 0x80)
+                return false;
+        return true;
+    }
+
+    QString m_pattern;
+    QByteArray m_ending;
+    bool m_every = false;
+};
+
+// The decoded name when it matches and can be addressed, else an empty string.
+QString matchingName(const Matcher &matcher, const char *bytes) {
+    const Matcher::Answer answer = matcher.matchesBytes(bytes);
+    if (answer == Matcher::Answer::No)
+        return QString();
+    const QString name = decodedName(bytes);
+    if (answer == Matcher::Answer::AskText && !name.isEmpty() && !matcher.matchesText(name))
+        return QString();
+    return name;
+}
+
+// Lists one folder of the walk once: its sub-folders go to `found`, and with a matcher its
+// matching, openable files go to `files`. False when the folder is to be dropped from its list.
+bool listFolder(const QString &folder, QStringList &found, const ScanHooks &hooks, Procedure *walk,
+                const Matcher *matcher, QStringList *files) {
     Listing listing(folder);
     const auto failed = [&](int error) {
         if (isQuietFailure(error))
@@ -152,19 +211,67 @@ bool listSubFolders(const QString &folder, QStringList &found, const ScanHooks &
     if (!listing.isOpen())
         return failed(listing.error());
     while (const dirent *entry = listing.next()) {
+        const unsigned char type = entryType(listing, entry);
         // Links to folders are never followed: that keeps loops out of the walk.
-        if (entryType(listing, entry) != DT_DIR)
-            continue;
-        if (hooks.pump)
-            hooks.pump();
-        const QString name = decodedName(entry->d_name);
-        if (name.isEmpty() || hasUnsafeCharacter(name))
-            continue;
-        found.append(folder + name + Separator);
+        if (type == DT_DIR) {
+            if (hooks.pump)
+                hooks.pump();
+            const QString name = decodedName(entry->d_name);
+            if (name.isEmpty() || hasUnsafeCharacter(name))
+                continue;
+            found.append(folder + name + Separator);
+        } else if (matcher && (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN)) {
+            if (const QString name = matchingName(*matcher, entry->d_name);
+                !name.isEmpty() && isOpenableEntry(listing, entry))
+                files->append(name);
+        }
     }
     if (listing.error() != 0)
         return failed(listing.error());
     return true;
+}
+
+// The walk of getSubDirectories2016; with a matcher it also gathers each kept folder's files,
+// in step with `folders`.
+void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, const Matcher *matcher,
+                 QList<QStringList> *files) {
+    std::optional<Procedure> walk;
+    if (hooks.prompts)
+        walk.emplace(*hooks.prompts, ErrorReport::location(QStringLiteral("AddFolder"),
+                                                           QStringLiteral("GetSubDirectories2016"),
+                                                           QStringLiteral("BrannocTitle")));
+    // One level at a time: the folders of `level` are listed, the sub-folders they hold make
+    // the next level, and each level is appended once it has been listed itself.
+    QStringList level = folders;
+    bool first = true;
+    while (!level.isEmpty()) {
+        QStringList found;
+        QStringList kept;
+        kept.reserve(level.size());
+        for (const QString &folder : std::as_const(level)) {
+            if (hooks.pump)
+                hooks.pump();
+            QStringList names;
+            if (folder.size() < PathLimit &&
+                !listFolder(folder, found, hooks, walk ? &*walk : nullptr, matcher, &names))
+                continue;
+            kept.append(folder);
+            if (files)
+                files->append(names);
+        }
+        if (first) {
+            // Folders that could not be listed leave the caller's list.
+            folders = kept;
+            first = false;
+        } else {
+            folders.append(kept);
+        }
+        if (!recurse) {
+            folders.append(found);
+            break;
+        }
+        level = std::move(found);
+    }
 }
 
 } // namespace
@@ -202,42 +309,7 @@ bool matchesPattern(QStringView name, QStringView pattern) {
 }
 
 void getSubDirectories2016(QStringList &folders, bool recurse, const ScanHooks &hooks) {
-    std::optional<Procedure> walk;
-    if (hooks.prompts)
-        walk.emplace(*hooks.prompts, ErrorReport::location(QStringLiteral("AddFolder"),
-                                                           QStringLiteral("GetSubDirectories2016"),
-                                                           QStringLiteral("BrannocTitle")));
-    // One level at a time: the folders of `level` are listed, the sub-folders they hold make
-    // the next level, and each level is appended once it has been listed itself.
-    QStringList level = folders;
-    bool first = true;
-    while (!level.isEmpty()) {
-        QStringList found;
-        QStringList kept;
-        kept.reserve(level.size());
-        for (const QString &folder : std::as_const(level)) {
-            if (hooks.pump)
-                hooks.pump();
-            if (folder.size() >= PathLimit) {
-                kept.append(folder);
-                continue;
-            }
-            if (listSubFolders(folder, found, hooks, walk ? &*walk : nullptr))
-                kept.append(folder);
-        }
-        if (first) {
-            // Folders that could not be listed leave the caller's list.
-            folders = kept;
-            first = false;
-        } else {
-            folders.append(kept);
-        }
-        if (!recurse) {
-            folders.append(found);
-            break;
-        }
-        level = std::move(found);
-    }
+    walkFolders(folders, recurse, hooks, nullptr, nullptr);
 }
 
 QStringList listMatchingFiles(const QString &folder, const QString &pattern) {
@@ -246,14 +318,10 @@ QStringList listMatchingFiles(const QString &folder, const QString &pattern) {
     Listing listing(folder.endsWith(Separator) ? folder : folder + Separator);
     if (!listing.isOpen())
         return names;
-    const bool everyFile = pattern == EveryFile;
+    const Matcher matcher(pattern);
     while (const dirent *entry = listing.next()) {
-        const QString name = decodedName(entry->d_name);
-        if (name.isEmpty())
-            continue;
-        if (!everyFile && !matchesFrom(name, pattern))
-            continue;
-        if (isOpenableEntry(listing, entry))
+        if (const QString name = matchingName(matcher, entry->d_name);
+            !name.isEmpty() && isOpenableEntry(listing, entry))
             names.append(name);
     }
     return names;
@@ -261,11 +329,15 @@ QStringList listMatchingFiles(const QString &folder, const QString &pattern) {
 
 QStringList scanFolder(const QString &folder, const QString &pattern, const ScanHooks &hooks) {
     QStringList folders{folder.endsWith(Separator) ? folder : folder + Separator};
-    getSubDirectories2016(folders, true, hooks);
+    // Each folder is read once: the walk gathers the matching files as it lists sub-folders.
+    const Matcher matcher(pattern);
+    QList<QStringList> files;
+    walkFolders(folders, true, hooks, &matcher, &files);
     QStringList paths;
-    for (QString current : std::as_const(folders)) {
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        QString current = folders.at(i);
         current.chop(1);
-        for (const QString &name : listMatchingFiles(current, pattern)) {
+        for (const QString &name : std::as_const(files.at(i))) {
             // "~" marks an editor's lock or temporary copy; a leading "." a hidden file.
             if (name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('.')))
                 continue;
