@@ -23,7 +23,6 @@ const QString saveFilters = QStringLiteral("Text Files (*.txt);;All Files (*.*)"
 // The save dialog and the overwrite question; the chosen path, or empty to stop.
 QString askForTarget(Procedure &command) {
     QString path;
-    command.step(1, [] {});
     command.step(2,
                  [&] { path = command.prompts().saveFileName(saveTitle, saveFilters, QString()); });
     if (path.isEmpty())
