@@ -1,0 +1,352 @@
+// The modes driven through the main window's buttons and the two dialogs, and the same rows
+// from tessaline-cli.
+#include "app/ui/mainwindow.h"
+#include "cli/cliapp.h"
+#include "engine/ui/betweendialog.h"
+#include "engine/ui/textsetdialog.h"
+#include "filelist/sourcefilelist.h"
+#include "pdffixtures.h"
+#include "results/resulttable.h"
+#include "scriptedprompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PdfFixtures;
+
+namespace {
+
+QStringList firstCells(MainWindow &window) {
+    QStringList cells;
+    for (const ResultRow &row : window.results().rows())
+        cells << row.first;
+    return cells;
+}
+
+QString firstCaption(MainWindow &window) {
+    return window.resultView()
+        ->horizontalHeader()
+        ->model()
+        ->headerData(0, Qt::Horizontal)
+        .toString();
+}
+
+void click(QWidget *parent, const QString &name) {
+    auto *button = parent->findChild<QPushButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    button->click();
+}
+
+BetweenDialog *openBetween(MainWindow &window) {
+    window.button(QStringLiteral("PushButton4"))->click();
+    return window.findChild<BetweenDialog *>();
+}
+
+TextSetDialog *openTextSet(MainWindow &window) {
+    window.button(QStringLiteral("PushButton15"))->click();
+    return window.findChild<TextSetDialog *>();
+}
+
+QString cliRows(const QStringList &arguments) {
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, outStream, errStream);
+    return out;
+}
+
+} // namespace
+
+class TestModeWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(m_dir.isValid());
+        writeTextPdf(path(QStringLiteral("totals.pdf")),
+                     QStringList{QStringLiteral("Total: 5"), QStringLiteral("SUBTOTAL"),
+                                 QStringLiteral("the total is"), QStringLiteral("Sum: 5")});
+        writeTextPdf(path(QStringLiteral("pets.pdf")),
+                     QStringList{QStringLiteral("Hot dog stand"), QStringLiteral("Catalogue"),
+                                 QStringLiteral("bird"), QStringLiteral("dog and cat")});
+        writeTextPdf(
+            path(QStringLiteral("more pets.pdf")),
+            std::vector<QStringList>{{QStringLiteral("a cat nap")}, {QStringLiteral("dog days")}});
+        writeTextPdf(path(QStringLiteral("rain.pdf")),
+                     QStringList{QStringLiteral("The rain in spain falls mainly on the plain.")});
+    }
+
+    void init() { QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline")).clear(); }
+
+    void containingButtons() {
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        click(&window, QStringLiteral("PushButton2"));
+        QCOMPARE(prompts.messages,
+                 QStringList{QStringLiteral("Fill out text to use to extract lines.")});
+
+        window.sources().append(path(QStringLiteral("totals.pdf")));
+        window.text1()->setText(QStringLiteral("total"));
+        click(&window, QStringLiteral("PushButton2"));
+        QCOMPARE(firstCells(window),
+                 (QStringList{QStringLiteral("Total: 5"), QStringLiteral("SUBTOTAL"),
+                              QStringLiteral("the total is")}));
+        window.text2()->setText(QStringLiteral("TOTAL"));
+        click(&window, QStringLiteral("PushButton8"));
+        QCOMPARE(window.results().rows().back().first, QStringLiteral("Sum: 5"));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
+        QVERIFY(!window.isBusy());
+        QVERIFY(!window.runInProgress());
+    }
+
+    void numbersButton() {
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.text5()->setText(QStringLiteral("1"));
+        // No files: the run still goes, and says it is done.
+        click(&window, QStringLiteral("PushButton7"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("Done.")});
+
+        window.sources().append(path(QStringLiteral("totals.pdf")));
+        window.text5()->setText(QStringLiteral("2,x,4"));
+        click(&window, QStringLiteral("PushButton7"));
+        QCOMPARE(firstCells(window), QStringList{QStringLiteral("SUBTOTAL")});
+        QCOMPARE(prompts.errorReports.size(), 1);
+        QVERIFY(prompts.errorReports[0].contains(QStringLiteral("Form1.PushButton7_Click")));
+
+        window.text5()->clear();
+        click(&window, QStringLiteral("PushButton7"));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("Fill out text to use to extract lines."));
+    }
+
+    void betweenDialog() {
+        ScriptedPrompts prompts;
+        auto window = std::make_unique<MainWindow>(prompts);
+        BetweenDialog *dialog = openBetween(*window);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Extract Between"));
+        // Both include options are on at first.
+        QVERIFY(dialog->check1()->isChecked());
+        QVERIFY(dialog->check2()->isChecked());
+
+        click(dialog, QStringLiteral("PushButton4"));
+        QCOMPARE(prompts.messages.last(),
+                 QStringLiteral("Fill out starting text (or character) and fill out ending text "
+                                "(or character)."));
+        dialog->text1()->setText(QStringLiteral("P"));
+        dialog->text2()->setText(QStringLiteral("n"));
+        click(dialog, QStringLiteral("PushButton4"));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("No files added."));
+
+        window->sources().append(path(QStringLiteral("rain.pdf")));
+        dialog->check1()->click();
+        dialog->check2()->click();
+        bool busyOnDialog = false;
+        connect(&window->results(), &ResultTable::rowsInserted, this, [&] {
+            busyOnDialog = dialog->cursor().shape() == Qt::WaitCursor && !window->isBusy();
+        });
+        click(dialog, QStringLiteral("PushButton4"));
+        QCOMPARE(firstCells(*window), (QStringList{QStringLiteral("ai"), QStringLiteral("lai")}));
+        QVERIFY(busyOnDialog);
+        QCOMPARE(dialog->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
+        QVERIFY(dialog->isVisible()); // the dialog stays open after its run
+
+        // Closing hides; the next opening shows the same dialog and inputs.
+        click(dialog, QStringLiteral("PushButton1"));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(openBetween(*window), dialog);
+        QCOMPARE(dialog->text1()->text(), QStringLiteral("P"));
+        QVERIFY(!dialog->check1()->isChecked());
+
+        // A new window's dialog reads them back from the settings.
+        window.reset();
+        MainWindow again(prompts);
+        BetweenDialog *second = openBetween(again);
+        QCOMPARE(second->text1()->text(), QStringLiteral("P"));
+        QCOMPARE(second->text2()->text(), QStringLiteral("n"));
+        QVERIFY(!second->check1()->isChecked());
+        QVERIFY(!second->check2()->isChecked());
+
+        // Closing the main window closes the dialog for good.
+        QPointer<BetweenDialog> gone(second);
+        again.close();
+        QTRY_VERIFY(gone.isNull());
+    }
+
+    void textSetEditing() {
+        ScriptedPrompts prompts;
+        auto window = std::make_unique<MainWindow>(prompts);
+        TextSetDialog *dialog = openTextSet(*window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Extract Lines Containing These Text Sets"));
+        prompts.inputAnswers << QStringLiteral("dog") << std::nullopt << QString()
+                             << QStringLiteral(" ab ") << QStringLiteral("cat");
+        for (int i = 0; i < 5; ++i)
+            click(dialog, QStringLiteral("PushButton2"));
+        QCOMPARE(prompts.inputPrompts.first(), QStringLiteral("Enter text:"));
+        QCOMPARE(dialog->texts(), (QStringList{QStringLiteral("dog"), QStringLiteral(" ab "),
+                                               QStringLiteral("cat")}));
+
+        click(dialog, QStringLiteral("PushButton1")); // nothing selected
+        QCOMPARE(dialog->texts().size(), 3);
+        dialog->combo1()->setCurrentIndex(1);
+        click(dialog, QStringLiteral("PushButton1"));
+        QCOMPARE(dialog->texts(), (QStringList{QStringLiteral("dog"), QStringLiteral("cat")}));
+
+        // Hidden, the set stays.
+        click(dialog, QStringLiteral("PushButton3"));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(openTextSet(*window), dialog);
+        QCOMPARE(dialog->texts().size(), 2);
+        click(dialog, QStringLiteral("PushButton5"));
+        QVERIFY(dialog->texts().isEmpty());
+
+        // The set is not kept past the window.
+        prompts.inputAnswers << QStringLiteral("kept?");
+        click(dialog, QStringLiteral("PushButton2"));
+        window.reset();
+        MainWindow again(prompts);
+        QVERIFY(openTextSet(again)->texts().isEmpty());
+    }
+
+    void textSetRun() {
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        TextSetDialog *dialog = openTextSet(window);
+
+        // No files: said first, and the dialog stays.
+        click(dialog, QStringLiteral("PushButton4"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("No files added.")});
+        QVERIFY(dialog->isVisible());
+
+        // An empty set: columns rebuilt, the message, and the dialog goes.
+        const QString pets = path(QStringLiteral("pets.pdf"));
+        const QString more = path(QStringLiteral("more pets.pdf"));
+        window.sources().append({pets, more});
+        window.check15()->setChecked(true);
+        click(dialog, QStringLiteral("PushButton4"));
+        QCOMPARE(prompts.messages.last(),
+                 QStringLiteral("Fill out combobox text to use to extract lines."));
+        QCOMPARE(window.results().layout(), ResultTable::Layout::TwoColumns);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(firstCaption(window), QStringLiteral("Source Filename"));
+
+        openTextSet(window);
+        prompts.inputAnswers << QStringLiteral("DOG") << QStringLiteral("cat");
+        click(dialog, QStringLiteral("PushButton2"));
+        click(dialog, QStringLiteral("PushButton2"));
+        window.check15()->setChecked(false);
+        window.check2()->setChecked(true);
+        QStringList captions;
+        bool busyOnDialog = false;
+        connect(&window.results(), &ResultTable::rowsInserted, this, [&] {
+            captions << firstCaption(window);
+            busyOnDialog = dialog->cursor().shape() == Qt::WaitCursor && !window.isBusy();
+        });
+        prompts.onMessage = [&](const QString &) {
+            // The hourglass goes after the final message.
+            QCOMPARE(dialog->cursor().shape(), Qt::WaitCursor);
+        };
+        click(dialog, QStringLiteral("PushButton4"));
+        prompts.onMessage = nullptr;
+        QCOMPARE(captions, (QStringList{QStringLiteral("Results - Looking at: ") + pets,
+                                        QStringLiteral("Results - Looking at: ") + more}));
+        QVERIFY(busyOnDialog);
+        QCOMPARE(firstCaption(window), QStringLiteral("Results"));
+        QCOMPARE(window.resultView()->horizontalHeader()->model(), window.resultView()->model());
+        QCOMPARE(firstCells(window),
+                 (QStringList{QStringLiteral("Hot dog stand"), QStringLiteral("Catalogue"),
+                              QStringLiteral("dog and cat"), QStringLiteral("dog and cat"),
+                              QStringLiteral("a cat nap"), QStringLiteral("\fdog days")}));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(window.resultView()->isEnabled());
+        QVERIFY(!dialog->isRunning());
+    }
+
+    // Each mode gives the same rows from the window as from tessaline-cli.
+    void windowAndCommandLineAgree_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("all") << "all" << false;
+        QTest::newRow("containing") << "containing" << false;
+        QTest::newRow("not containing") << "not-containing" << true;
+        QTest::newRow("numbers") << "numbers" << false;
+        QTest::newRow("between") << "between" << false;
+        QTest::newRow("text set") << "text-set" << true;
+    }
+    void windowAndCommandLineAgree() {
+        QFETCH(QString, mode);
+        QFETCH(bool, keep);
+        const QStringList files{path(QStringLiteral("pets.pdf")),
+                                path(QStringLiteral("more pets.pdf")),
+                                path(QStringLiteral("rain.pdf")), path(QStringLiteral("pets.pdf"))};
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.sources().append(files);
+        window.check2()->setChecked(keep);
+        QStringList arguments{QStringLiteral("--mode"), mode};
+        if (keep)
+            arguments << QStringLiteral("--keep-duplicates");
+        if (mode == QLatin1String("all")) {
+            click(&window, QStringLiteral("PushButton13"));
+        } else if (mode == QLatin1String("containing")) {
+            window.text1()->setText(QStringLiteral("A"));
+            arguments << QStringLiteral("--text") << QStringLiteral("A");
+            click(&window, QStringLiteral("PushButton2"));
+        } else if (mode == QLatin1String("not-containing")) {
+            window.text2()->setText(QStringLiteral("dog"));
+            arguments << QStringLiteral("--text") << QStringLiteral("dog");
+            click(&window, QStringLiteral("PushButton8"));
+        } else if (mode == QLatin1String("numbers")) {
+            window.text5()->setText(QStringLiteral("1, 2,4"));
+            arguments << QStringLiteral("--numbers") << QStringLiteral("1, 2,4");
+            click(&window, QStringLiteral("PushButton7"));
+        } else if (mode == QLatin1String("between")) {
+            BetweenDialog *dialog = openBetween(window);
+            dialog->text1()->setText(QStringLiteral("a"));
+            dialog->text2()->setText(QStringLiteral(" "));
+            dialog->check2()->setChecked(false);
+            arguments << QStringLiteral("--start") << QStringLiteral("a") << QStringLiteral("--end")
+                      << QStringLiteral(" ") << QStringLiteral("--no-include-end");
+            click(dialog, QStringLiteral("PushButton4"));
+        } else {
+            TextSetDialog *dialog = openTextSet(window);
+            prompts.inputAnswers << QStringLiteral("cat") << QStringLiteral("Dog");
+            click(dialog, QStringLiteral("PushButton2"));
+            click(dialog, QStringLiteral("PushButton2"));
+            arguments << QStringLiteral("--set") << QStringLiteral("cat") << QStringLiteral("--set")
+                      << QStringLiteral("Dog");
+            click(dialog, QStringLiteral("PushButton4"));
+        }
+        QVERIFY(window.results().count() > 0);
+        QString rows;
+        for (const QString &cell : firstCells(window))
+            rows += cell + QLatin1Char('\n');
+        QCOMPARE(cliRows(arguments + files), rows);
+    }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestModeWindow)
+#include "tst_modewindow.moc"
