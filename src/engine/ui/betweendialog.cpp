@@ -3,6 +3,7 @@
 #include "app/errorreport.h"
 #include "app/ui/mainwindow.h"
 #include "engine/betweenmode.h"
+#include "engine/ui/dialogpointer.h"
 #include "help/helptexts.h"
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@ QPushButton *makeButton(const QString &name, const QString &caption) {
 
 BetweenDialog::BetweenDialog(MainWindow &window) : QDialog(&window), m_window(window) {
     buildControls();
+    setDialogPointer(*this, m_window, false);
     formLoad();
 
     SettingsStore &settings = m_window.settings();
@@ -120,12 +122,7 @@ RunReport BetweenDialog::startExtracting() {
 
     RunEnvironment environment = m_window.runEnvironment();
     // The hourglass belongs to this dialog, which is the window in front during the run.
-    environment.setBusy = [this](bool busy) {
-        if (busy)
-            setCursor(Qt::WaitCursor);
-        else
-            unsetCursor();
-    };
+    environment.setBusy = [this](bool busy) { setDialogPointer(*this, m_window, busy); };
     return ExtractionRun(std::move(environment), m_runInProgress).run(mode);
 }
 

@@ -4,6 +4,7 @@
 #include "app/prompts.h"
 #include "app/ui/mainwindow.h"
 #include "engine/textsetmode.h"
+#include "engine/ui/dialogpointer.h"
 #include "engine/ui/resultcaption.h"
 #include "help/helptexts.h"
 
@@ -33,6 +34,7 @@ QPushButton *makeButton(const QString &name, const QString &caption) {
 
 TextSetDialog::TextSetDialog(MainWindow &window) : QDialog(&window), m_window(window) {
     buildControls();
+    setDialogPointer(*this, m_window, false);
 
     const auto command = [this](const QString &procedure, auto action) {
         return [this, procedure, action] {
@@ -141,12 +143,7 @@ RunReport TextSetDialog::startExtracting() {
 
     RunEnvironment environment = m_window.runEnvironment();
     // The hourglass belongs to this dialog, which is the window in front during the run.
-    environment.setBusy = [this](bool busy) {
-        if (busy)
-            setCursor(Qt::WaitCursor);
-        else
-            unsetCursor();
-    };
+    environment.setBusy = [this](bool busy) { setDialogPointer(*this, m_window, busy); };
     const RunReport report = ExtractionRun(std::move(environment), m_runInProgress).run(mode);
     if (report.end == RunEnd::Busy || report.end == RunEnd::NoFiles)
         return report;
