@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class ConversionService;
+class TextCache;
 class ConverterInstallation;
 class ConverterRunner;
 class ProgressModel;
@@ -27,7 +29,17 @@ QString promptForPassword(Prompts &prompts, const QString &pdfPath);
 
 struct ConversionResult {
     TextOutcome outcome = TextOutcome::TextMissing;
-    QString textPath; // where the text is; empty when the converter wrote none
+    QString textPath;      // where the text is; empty when the converter wrote none
+    bool crashed = false;  // the converter died on this file; whatever it wrote is gone
+    bool timedOut = false; // the converter ran past its time limit and was ended
+};
+
+// A conversion started ahead of the moment its text is needed.
+struct StartedConversion {
+    ConversionRequest request;
+    QString textPath;
+    quint64 ticket = 0;     // 0: not started yet; collect() runs it
+    bool fromCache = false; // the text was at hand: nothing to convert
 };
 
 // One run of the converter on one PDF, from argument list to classified text file.
@@ -36,15 +48,35 @@ public:
     ConversionJob(ConverterInstallation &installation, ConverterRunner &runner)
         : m_installation(installation), m_runner(runner) {}
 
+    // Conversions go through the service when one is set (several at once), else one at a
+    // time through the runner.
+    void setService(ConversionService *service) { m_service = service; }
+    ConversionService *service() const { return m_service; }
+    // Texts converted before are taken from the cache when one is set.
+    void setCache(TextCache *cache) { m_cache = cache; }
+    // How many conversions may be under way at once.
+    int parallelism() const;
+
     // Converts and classifies. The caller reads the text and then calls finish().
     ConversionResult convert(const ConversionRequest &request, Prompts &prompts, ProgressModel *bar,
                              int fileCount);
+    // Starts a conversion and returns at once (with a service) so that others can run with it.
+    StartedConversion start(const ConversionRequest &request);
+    // Waits for a started conversion, with the bar's feedback, and classifies its text.
+    ConversionResult collect(const StartedConversion &started, Prompts &prompts, ProgressModel *bar,
+                             int fileCount);
+    // Ends every conversion under way.
+    void cancel();
     // Deletes the conversion's text file.
     static void finish(const ConversionResult &result);
 
     ConverterRunner &runner() { return m_runner; }
 
 private:
+    int waitFor(quint64 ticket, ProgressModel *bar, int fileCount);
+
     ConverterInstallation &m_installation;
     ConverterRunner &m_runner;
+    ConversionService *m_service = nullptr;
+    TextCache *m_cache = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,13 +72,13 @@ private:
 
 } // namespace
 
-QString finalMessage(const std::vector<RunFailure> &failures) {
+QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
     QString list;
     for (const RunFailure &failure : failures)
         list += QStringLiteral("\r\n") + failure.path + failure.reason;
     if (!list.trimmed().isEmpty())
         list.prepend(QStringLiteral("\r\nThe following files could not be read:"));
-    return QStringLiteral("Done.") + list;
+    return (stopped ? QStringLiteral("Stopped.") : QStringLiteral("Done.")) + list;
 }
 
 RunReport ExtractionRun::run(ExtractionMode &mode) {
@@ -137,21 +138,59 @@ RunReport ExtractionRun::run(ExtractionMode &mode) {
     report.started = true;
     procedure.step(3, [&] { mode.prepare(m_env.prompts); });
     const int fileCount = m_env.sources.count();
-    for (int position = 1; position <= fileCount; ++position)
+    m_fileCount = fileCount;
+    m_started.clear();
+    m_nextToStart = 1;
+    bool stopped = false;
+    for (int position = 1; position <= fileCount; ++position) {
+        if (m_env.stopRequested()) {
+            stopped = true;
+            break;
+        }
         procedure.step(4, [&] { processFile(position, shape, mode, report); });
+    }
+    stopped = stopped || m_env.stopRequested();
+    procedure.step(4, [&] { dropStarted(); });
     if (shape.idleBeforeFinalMessage)
         procedure.step(5, [&] { m_env.setBusy(false); });
     if (shape.windowProgress)
         procedure.step(6, [&] { m_env.progress.reset(); });
     procedure.step(7, [&] {
-        report.message = finalMessage(report.failures);
+        report.message = finalMessage(report.failures, stopped);
         m_env.prompts.message(report.message);
     });
     if (!shape.idleBeforeFinalMessage)
         procedure.step(8, [&] { m_env.setBusy(false); });
-    report.end = RunEnd::Done;
+    report.end = stopped ? RunEnd::Stopped : RunEnd::Done;
     m_inProgress = false;
     return report;
+}
+
+void ExtractionRun::startAhead(int lastPosition, int fileCount) {
+    lastPosition = std::min({lastPosition, fileCount, m_env.sources.count()});
+    for (; m_nextToStart <= lastPosition; ++m_nextToStart) {
+        if (m_env.stopRequested())
+            return;
+        const QString path = m_env.sources.entry(m_nextToStart);
+        ConversionRequest request{path, QString(), false};
+        if (m_env.options.promptForPassword())
+            request.password = promptForPassword(m_env.prompts, path);
+        m_started[m_nextToStart] = {path, m_env.conversion.start(request)};
+    }
+}
+
+void ExtractionRun::dropStarted() {
+    m_env.conversion.cancel();
+    for (auto &[position, started] : m_started) {
+        Q_UNUSED(position);
+        // A conversion the runner would only begin now is not begun at all.
+        if (started.conversion.ticket == 0)
+            deleteFileQuietly(started.conversion.textPath);
+        else
+            ConversionJob::finish(
+                m_env.conversion.collect(started.conversion, m_env.prompts, nullptr, 0));
+    }
+    m_started.clear();
 }
 
 void ExtractionRun::processFile(int position, const RunShape &shape, ExtractionMode &mode,
@@ -170,13 +209,30 @@ void ExtractionRun::processFile(int position, const RunShape &shape, ExtractionM
     }
     m_env.setBusy(true);
 
-    ConversionRequest request{path, QString(), false};
-    if (m_env.options.promptForPassword())
-        request.password = promptForPassword(m_env.prompts, path);
-    const ConversionResult converted =
-        m_env.conversion.convert(request, m_env.prompts, &m_env.progress, m_env.sources.count());
+    // This file's conversion, and those of the next few, start now if they have not.
+    startAhead(position + m_env.conversion.parallelism() - 1, m_fileCount);
+    auto started = m_started.find(position);
+    if (started == m_started.end())
+        return; // stopped before it began
+    Started mine = std::move(started->second);
+    m_started.erase(started);
+    if (mine.path != path) {
+        // The list changed under the run: convert what stands here now.
+        ConversionJob::finish(m_env.conversion.collect(mine.conversion, m_env.prompts, nullptr, 0));
+        ConversionRequest request{path, mine.conversion.request.password, false};
+        mine = {path, m_env.conversion.start(request)};
+    }
+    const ConversionRequest &request = mine.conversion.request;
+    const ConversionResult converted = m_env.conversion.collect(
+        mine.conversion, m_env.prompts, &m_env.progress, m_env.sources.count());
+    if (m_env.stopRequested() && converted.outcome == TextOutcome::TextMissing)
+        return; // ended by the stop, not by the file
 
-    if (converted.outcome == TextOutcome::TextMissing) {
+    if (converted.timedOut) {
+        report.failures.push_back({path, RunReasons::TimedOut});
+    } else if (converted.crashed) {
+        report.failures.push_back({path, RunReasons::Crashed});
+    } else if (converted.outcome == TextOutcome::TextMissing) {
         report.failures.push_back(
             {path, request.password.isEmpty() ? RunReasons::Protected : RunReasons::WrongPassword});
     } else if (converted.outcome == TextOutcome::TextUnreadable) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/conversionjob.h"
+
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class ConversionJob;
@@ -35,6 +38,8 @@ struct RunEnvironment {
     RunOptions options;
     // Shows or clears the busy pointer of the window the run belongs to.
     std::function<void(bool)> setBusy = [](bool) {};
+    // True once the user asked the run to stop.
+    std::function<bool()> stopRequested = [] { return false; };
 };
 
 struct RunFailure {
@@ -48,6 +53,7 @@ enum class RunEnd {
     MissingInput, // the mode's input message was shown
     NoFiles,      // "No files added." was shown
     Done,         // the files were processed and the final message shown
+    Stopped,      // the user stopped the run; the rows so far stay, the final message says so
 };
 
 struct RunReport {
@@ -64,10 +70,12 @@ inline const QString Protected = QStringLiteral("  - password protected or text 
 inline const QString Unreadable = QStringLiteral(
     "  - text unreadable. Please view the file yourself to see if it is really a scanned image "
     "of text and not proper PDF text.");
+inline const QString Crashed = QStringLiteral("  - the converter failed on this file.");
+inline const QString TimedOut = QStringLiteral("  - conversion took too long and was stopped.");
 } // namespace RunReasons
 
-// The final message of a run: "Done." and the files that could not be read.
-QString finalMessage(const std::vector<RunFailure> &failures);
+// The final message of a run: "Done." (or "Stopped.") and the files that could not be read.
+QString finalMessage(const std::vector<RunFailure> &failures, bool stopped = false);
 
 // One pass of a mode over every listed file. The busy flag is shared by the commands that must
 // not run at the same time.
@@ -80,7 +88,20 @@ public:
 
 private:
     void processFile(int position, const RunShape &shape, ExtractionMode &mode, RunReport &report);
+    // Starts the conversions of the files up to lastPosition that are not started yet, asking
+    // for their passwords in list order, so that several convert while one is read.
+    void startAhead(int lastPosition, int fileCount);
+    // Collects and discards conversions started for files the run did not get to.
+    void dropStarted();
+
+    struct Started {
+        QString path;
+        StartedConversion conversion;
+    };
 
     RunEnvironment m_env;
     bool &m_inProgress;
+    std::map<int, Started> m_started;
+    int m_nextToStart = 1;
+    int m_fileCount = 0;
 };

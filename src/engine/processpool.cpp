@@ -1,0 +1,92 @@
+#include "engine/processpool.h"
+
+#include <QProcess>
+#include <QTimer>
+
+ProcessPool::ProcessPool(QString converterPath, int parallelism, QObject *parent)
+    : ConversionService(parent), m_converterPath(std::move(converterPath)),
+      m_parallelism(std::max(1, parallelism)) {}
+
+ProcessPool::~ProcessPool() {
+    cancelAll();
+}
+
+quint64 ProcessPool::start(const ConversionRequest &request, const QString &textPath) {
+    const quint64 ticket = ++m_nextTicket;
+    m_queue.enqueue({ticket, converterArguments(request, textPath)});
+    launchQueued();
+    return ticket;
+}
+
+std::optional<int> ProcessPool::take(quint64 ticket) {
+    const auto found = m_done.constFind(ticket);
+    if (found == m_done.cend())
+        return std::nullopt;
+    const int exitCode = found.value();
+    m_done.erase(found);
+    return exitCode;
+}
+
+void ProcessPool::cancelAll() {
+    while (!m_queue.isEmpty())
+        complete(m_queue.dequeue().ticket, Cancelled);
+    while (!m_running.empty()) {
+        const auto [ticket, process] = *m_running.begin();
+        m_running.erase(m_running.begin());
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(-1);
+        process->deleteLater();
+        complete(ticket, Cancelled);
+    }
+}
+
+void ProcessPool::launchQueued() {
+    while (int(m_running.size()) < m_parallelism && !m_queue.isEmpty()) {
+        const Pending next = m_queue.dequeue();
+        auto *process = new QProcess(this);
+        process->setProgram(m_converterPath);
+        process->setArguments(next.arguments);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        const quint64 ticket = next.ticket;
+        connect(process, &QProcess::finished, this,
+                [this, ticket, process](int exitCode, QProcess::ExitStatus status) {
+                    m_running.erase(ticket);
+                    process->deleteLater();
+                    complete(ticket, status == QProcess::NormalExit ? exitCode : Crashed);
+                    launchQueued();
+                });
+        connect(process, &QProcess::errorOccurred, this,
+                [this, ticket, process](QProcess::ProcessError error) {
+                    if (error != QProcess::FailedToStart)
+                        return;
+                    m_running.erase(ticket);
+                    process->deleteLater();
+                    complete(ticket, NotStarted + int(error));
+                    launchQueued();
+                });
+        m_running.emplace(ticket, process);
+        process->start();
+        if (timeLimit() > 0) {
+            auto *limit = new QTimer(process);
+            limit->setSingleShot(true);
+            connect(limit, &QTimer::timeout, this, [this, ticket, process] {
+                m_running.erase(ticket);
+                process->disconnect(this);
+                process->kill();
+                process->waitForFinished(-1);
+                process->deleteLater();
+                complete(ticket, TimedOut);
+                launchQueued();
+            });
+            limit->start(std::chrono::seconds(timeLimit()));
+        }
+    }
+}
+
+void ProcessPool::complete(quint64 ticket, int exitCode) {
+    m_done.insert(ticket, exitCode);
+    Q_EMIT finished(ticket);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/conversionservice.h"
+
+#include <QHash>
+#include <QQueue>
+
+#include <map>
+
+class QProcess;
+
+// The converter as one child process per file (pdftotext's command line), a few at a time.
+class ProcessPool final : public ConversionService {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProcessPool)
+
+public:
+    ProcessPool(QString converterPath, int parallelism, QObject *parent = nullptr);
+    ~ProcessPool() override;
+
+    int parallelism() const override { return m_parallelism; }
+    quint64 start(const ConversionRequest &request, const QString &textPath) override;
+    std::optional<int> take(quint64 ticket) override;
+    void cancelAll() override;
+
+private:
+    struct Pending {
+        quint64 ticket = 0;
+        QStringList arguments;
+    };
+    void launchQueued();
+    void complete(quint64 ticket, int exitCode);
+
+    QString m_converterPath;
+    int m_parallelism = 1;
+    quint64 m_nextTicket = 0;
+    QQueue<Pending> m_queue;
+    std::map<quint64, QProcess *> m_running;
+    QHash<quint64, int> m_done;
+};

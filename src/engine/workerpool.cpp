@@ -1,0 +1,183 @@
+#include "engine/workerpool.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+void appendField(QByteArray &request, const QByteArray &field) {
+    request += QByteArray::number(field.size()) + ':' + field + ',';
+}
+} // namespace
+
+WorkerPool::WorkerPool(QString workerPath, int workers, QObject *parent)
+    : ConversionService(parent), m_workerPath(std::move(workerPath)) {
+    for (int i = 0; i < std::max(1, workers); ++i)
+        m_workers.push_back(std::make_unique<Worker>());
+}
+
+WorkerPool::~WorkerPool() {
+    cancelAll();
+    for (auto &worker : m_workers)
+        retire(*worker);
+}
+
+QString WorkerPool::installedWorker() {
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/tessaline-convert");
+    return QFileInfo(path).isExecutable() ? path : QString();
+}
+
+bool WorkerPool::startWorkers() {
+    bool any = false;
+    for (auto &worker : m_workers)
+        any = launch(*worker) || any;
+    return any;
+}
+
+QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QString &textPath) {
+    QByteArray encoded;
+    appendField(encoded, QFile::encodeName(request.pdfPath));
+    appendField(encoded, QFile::encodeName(textPath));
+    appendField(encoded, request.password.toUtf8());
+    appendField(encoded, request.firstHundredPages ? QByteArray("1") : QByteArray("0"));
+    appendField(encoded, request.firstHundredPages ? QByteArray("100") : QByteArray("0"));
+    return encoded;
+}
+
+quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
+    const quint64 ticket = ++m_nextTicket;
+    m_queue.enqueue({ticket, encodeRequest(request, textPath)});
+    dispatch();
+    return ticket;
+}
+
+std::optional<int> WorkerPool::take(quint64 ticket) {
+    const auto found = m_done.constFind(ticket);
+    if (found == m_done.cend())
+        return std::nullopt;
+    const int exitCode = found.value();
+    m_done.erase(found);
+    return exitCode;
+}
+
+void WorkerPool::cancelAll() {
+    while (!m_queue.isEmpty())
+        complete(m_queue.dequeue().ticket, Cancelled);
+    for (auto &worker : m_workers) {
+        if (worker->ticket == 0)
+            continue;
+        // A worker in the middle of a file cannot be interrupted: it goes, a new one comes.
+        const quint64 ticket = worker->ticket;
+        retire(*worker);
+        complete(ticket, Cancelled);
+    }
+}
+
+bool WorkerPool::launch(Worker &worker) {
+    if (worker.process)
+        return true;
+    auto *process = new QProcess(this);
+    process->setProgram(m_workerPath);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    Worker *self = &worker;
+    if (!worker.limit) {
+        worker.limit = new QTimer(this);
+        worker.limit->setSingleShot(true);
+        connect(worker.limit, &QTimer::timeout, this, [this, self] { timedOut(*self); });
+    }
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, self] { readAnswer(*self); });
+    connect(process, &QProcess::finished, this, [this, self] { workerDied(*self); });
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        process->deleteLater();
+        return false;
+    }
+    worker.process = process;
+    worker.ticket = 0;
+    worker.answer.clear();
+    return true;
+}
+
+void WorkerPool::retire(Worker &worker) {
+    if (!worker.process)
+        return;
+    QProcess *process = worker.process;
+    worker.process = nullptr;
+    worker.ticket = 0;
+    if (worker.limit)
+        worker.limit->stop();
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(-1);
+    process->deleteLater();
+}
+
+void WorkerPool::dispatch() {
+    for (auto &worker : m_workers) {
+        if (m_queue.isEmpty())
+            return;
+        if (worker->ticket != 0)
+            continue;
+        if (!launch(*worker))
+            continue;
+        const Pending next = m_queue.dequeue();
+        worker->ticket = next.ticket;
+        worker->answer.clear();
+        worker->process->write(next.request);
+        if (timeLimit() > 0)
+            worker->limit->start(std::chrono::seconds(timeLimit()));
+    }
+    // No worker could be started at all: nothing will ever take the queue.
+    const bool anyRunning = std::any_of(m_workers.cbegin(), m_workers.cend(),
+                                        [](const auto &worker) { return worker->process; });
+    if (!anyRunning) {
+        while (!m_queue.isEmpty())
+            complete(m_queue.dequeue().ticket, NotStarted);
+    }
+}
+
+void WorkerPool::readAnswer(Worker &worker) {
+    worker.answer += worker.process->readAllStandardOutput();
+    const qsizetype end = worker.answer.indexOf('\n');
+    if (end < 0 || worker.ticket == 0)
+        return;
+    bool ok = false;
+    const int exitCode = worker.answer.left(end).trimmed().toInt(&ok);
+    const quint64 ticket = worker.ticket;
+    worker.ticket = 0;
+    worker.answer.clear();
+    worker.limit->stop();
+    complete(ticket, ok ? exitCode : Crashed);
+    dispatch();
+}
+
+void WorkerPool::timedOut(Worker &worker) {
+    if (worker.ticket == 0)
+        return;
+    // The worker is stuck in this file: it goes, a fresh one takes the queue.
+    const quint64 ticket = worker.ticket;
+    retire(worker);
+    complete(ticket, TimedOut);
+    dispatch();
+}
+
+void WorkerPool::workerDied(Worker &worker) {
+    const quint64 ticket = worker.ticket;
+    QProcess *process = worker.process;
+    worker.process = nullptr;
+    worker.ticket = 0;
+    worker.limit->stop();
+    if (process)
+        process->deleteLater();
+    if (ticket != 0)
+        complete(ticket, Crashed);
+    dispatch();
+}
+
+void WorkerPool::complete(quint64 ticket, int exitCode) {
+    m_done.insert(ticket, exitCode);
+    Q_EMIT finished(ticket);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/conversionservice.h"
+
+#include <QHash>
+#include <QQueue>
+
+#include <memory>
+#include <vector>
+
+class QProcess;
+class QTimer;
+
+// Long-lived tessaline-convert workers, each converting one file after another. A worker that
+// dies takes only its current file with it: that file reports Crashed, a new worker replaces it
+// and the queue goes on.
+class WorkerPool final : public ConversionService {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WorkerPool)
+
+public:
+    WorkerPool(QString workerPath, int workers, QObject *parent = nullptr);
+    ~WorkerPool() override;
+
+    // The worker program beside this one, or empty when there is none.
+    static QString installedWorker();
+    // Starts the workers and waits until they run; false when none could be started.
+    bool startWorkers();
+
+    int parallelism() const override { return int(m_workers.size()); }
+    quint64 start(const ConversionRequest &request, const QString &textPath) override;
+    std::optional<int> take(quint64 ticket) override;
+    void cancelAll() override;
+
+    // One request as the worker reads it.
+    static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath);
+
+private:
+    struct Pending {
+        quint64 ticket = 0;
+        QByteArray request;
+    };
+    struct Worker {
+        QProcess *process = nullptr;
+        quint64 ticket = 0; // 0: idle
+        QByteArray answer;
+        QTimer *limit = nullptr;
+    };
+
+    bool launch(Worker &worker);
+    void retire(Worker &worker);
+    void dispatch();
+    void readAnswer(Worker &worker);
+    void workerDied(Worker &worker);
+    void timedOut(Worker &worker);
+    void complete(quint64 ticket, int exitCode);
+
+    QString m_workerPath;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    quint64 m_nextTicket = 0;
+    QQueue<Pending> m_queue;
+    QHash<quint64, int> m_done;
+};
