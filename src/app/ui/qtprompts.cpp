@@ -9,7 +9,9 @@
 #include <QMessageBox>
 
 namespace {
-QString title() { return applicationTitle(); }
+QString title() {
+    return applicationTitle();
+}
 
 // Message texts break lines with CR or CR LF; Qt's boxes want LF.
 QString forDisplay(QString text) {
