@@ -20,6 +20,7 @@ private Q_SLOTS:
     void filters_data();
     void filters();
     void removesInOrderFromTheEnd();
+    void largeCutsKeepOrderAndDuplicates();
     void commands_data();
     void commands();
     void cancelledPromptChangesNothing_data();
@@ -78,6 +79,32 @@ void TestFilenameFilters::removesInOrderFromTheEnd() {
             [&](const QModelIndex &, int first, int) { removedRows << first; });
     removeEntriesContaining(list, QStringLiteral("report"));
     QCOMPARE(removedRows, (QList<int>{4, 1, 0}));
+}
+
+void TestFilenameFilters::largeCutsKeepOrderAndDuplicates() {
+    // Thousands of entries, every third one matching, each path listed twice.
+    QStringList entries;
+    for (int i = 0; i < 3000; ++i) {
+        const QString path = QStringLiteral("/scan/%1/file%2.%3")
+                                 .arg(i % 3 == 0 ? QStringLiteral("Old") : QStringLiteral("new"))
+                                 .arg(i)
+                                 .arg(QStringLiteral("pdf"));
+        entries << path << path;
+    }
+    QStringList withoutOld;
+    QStringList onlyOld;
+    for (const QString &path : entries)
+        (path.contains(QStringLiteral("/Old/")) ? onlyOld : withoutOld) << path;
+
+    SourceFileList list;
+    list.append(entries);
+    removeEntriesContaining(list, QStringLiteral("/OLD/"));
+    QCOMPARE(list.paths(), withoutOld);
+
+    list.clear();
+    list.append(entries);
+    removeEntriesNotContaining(list, QStringLiteral("/old/"));
+    QCOMPARE(list.paths(), onlyOld);
 }
 
 void TestFilenameFilters::commands_data() {

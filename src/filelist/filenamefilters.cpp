@@ -6,6 +6,9 @@
 
 namespace {
 
+// Beyond this many removals the list is rebuilt rather than cut entry by entry.
+constexpr qsizetype ManyRemovals = 256;
+
 void removeWhere(SourceFileList &list, const QString &text, bool removeWhenContained) {
     const QString wanted = text.toLower();
     const int count = list.count();
@@ -15,9 +18,25 @@ void removeWhere(SourceFileList &list, const QString &text, bool removeWhenConta
         if (contained == removeWhenContained)
             removals.append(position);
     }
-    // From the highest down, so each position still names the entry it was collected for.
-    for (auto it = removals.crbegin(); it != removals.crend(); ++it)
-        list.removeAt(*it);
+    if (removals.size() <= ManyRemovals) {
+        // From the highest down, so each position still names the entry it was collected for.
+        for (auto it = removals.crbegin(); it != removals.crend(); ++it)
+            list.removeAt(*it);
+        return;
+    }
+    // One by one, a large cut would move the rest of the list once per entry: the same result
+    // is built in one pass and put in place at once.
+    QStringList kept;
+    kept.reserve(count - removals.size());
+    qsizetype next = 0;
+    for (int position = 1; position <= count; ++position) {
+        if (next < removals.size() && removals.at(next) == position)
+            ++next;
+        else
+            kept.append(list.entry(position));
+    }
+    list.clear();
+    list.append(kept);
 }
 
 } // namespace
