@@ -11,4 +11,5 @@ namespace ExitStatus {
 inline constexpr int AllRead = 0;
 inline constexpr int SomeNotRead = 1;
 inline constexpr int Usage = 2;
+inline constexpr int Interrupted = 130; // stopped by Ctrl-C; the rows so far were printed
 } // namespace ExitStatus

@@ -1,0 +1,371 @@
+// Several conversions at once give what one at a time gives; workers write pdftotext's very
+// text; a crash, a time limit, a stop and the text cache each end as they should.
+#include "engine/conversionjob.h"
+#include "engine/converterinstallation.h"
+#include "engine/converterrunner.h"
+#include "engine/extractionmode.h"
+#include "engine/extractionrun.h"
+#include "engine/processpool.h"
+#include "engine/progressmodel.h"
+#include "engine/textcache.h"
+#include "engine/workerpool.h"
+#include "filelist/sourcefilelist.h"
+#include "pdffixtures.h"
+#include "results/resulttable.h"
+#include "scriptedprompts.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace PdfFixtures;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeScript(const QString &path, const QByteArray &text) {
+    writeFile(path, text);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+enum class Backend { Runner, Processes, Workers };
+
+struct Outcome {
+    QStringList rows;
+    QStringList failures;
+    QString message;
+    QStringList captions;
+    QStringList passwordPrompts;
+};
+
+// One "Extract All Lines" run over files, through the given backend with jobs at once.
+Outcome extractAll(const QStringList &files, Backend backend, int jobs,
+                   const QStringList &passwords = {}) {
+    ScriptedPrompts prompts;
+    for (const QString &password : passwords)
+        prompts.passwordAnswers << password;
+    SourceFileList sources;
+    sources.append(files);
+    ResultTable results;
+    ProgressModel progress;
+    ConverterInstallation installation;
+    installation.install();
+    ProcessRunner runner;
+    ConversionJob conversion(installation, runner);
+    std::unique_ptr<ConversionService> service;
+    if (backend == Backend::Processes) {
+        service = std::make_unique<ProcessPool>(installation.converterPath(), jobs);
+    } else if (backend == Backend::Workers) {
+        auto workers = std::make_unique<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), jobs);
+        workers->startWorkers();
+        service = std::move(workers);
+    }
+    conversion.setService(service.get());
+
+    Outcome outcome;
+    QString last;
+    QObject::connect(&progress, &ProgressModel::changed, [&] {
+        if (progress.caption() != last &&
+            progress.caption().startsWith(QStringLiteral("Processing")))
+            outcome.captions << progress.caption() + QLatin1Char('@') +
+                                    QString::number(progress.value());
+        last = progress.caption();
+    });
+    RunEnvironment environment(prompts, sources, results, progress, conversion);
+    environment.options.sourceColumn = [] { return true; };
+    environment.options.promptForPassword = [&] { return !passwords.isEmpty(); };
+    bool inProgress = false;
+    AllLinesMode mode;
+    const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+    for (const ResultRow &row : results.rows())
+        outcome.rows << row.first + QLatin1Char('|') + row.second;
+    for (const RunFailure &failure : report.failures)
+        outcome.failures << failure.path + failure.reason;
+    outcome.message = report.message;
+    outcome.passwordPrompts = prompts.passwordPrompts;
+    return outcome;
+}
+
+} // namespace
+
+class TestConcurrency : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        writeTextPdf(path(QStringLiteral("text.pdf")),
+                     QStringList{QStringLiteral("alpha beta"), QStringLiteral("gamma delta")});
+        writeTextPdf(path(QStringLiteral("pages.pdf")),
+                     std::vector<QStringList>{{QStringLiteral("page one")},
+                                              {QStringLiteral("page two"), QStringLiteral("more")},
+                                              {QStringLiteral("page three")}});
+        writeTextPdf(
+            path(QStringLiteral("unicode.pdf")),
+            QStringList{QStringLiteral("Grüße, naïve café"), QStringLiteral("Ελληνικά Кириллица")});
+        writeProtectedPdf(path(QStringLiteral("text.pdf")), path(QStringLiteral("locked.pdf")),
+                          QStringLiteral("user"), QStringLiteral("owner"));
+        writeImagePdf(path(QStringLiteral("scan.pdf")));
+        writeFile(path(QStringLiteral("broken.pdf")), "%PDF-1.4\nthis is cut short");
+        std::vector<QStringList> many;
+        for (int page = 0; page < 120; ++page)
+            many.push_back({QStringLiteral("page %1").arg(page + 1)});
+        writeTextPdf(path(QStringLiteral("long.pdf")), many);
+    }
+
+    void workersWritePdftotextsText_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("text") << "text.pdf" << QString() << false;
+        QTest::newRow("several pages") << "pages.pdf" << QString() << false;
+        QTest::newRow("unicode") << "unicode.pdf" << QString() << false;
+        QTest::newRow("user password") << "locked.pdf" << QStringLiteral("user") << false;
+        QTest::newRow("owner password") << "locked.pdf" << QStringLiteral("owner") << false;
+        QTest::newRow("no password") << "locked.pdf" << QString() << false;
+        QTest::newRow("image only") << "scan.pdf" << QString() << false;
+        QTest::newRow("broken") << "broken.pdf" << QString() << false;
+        QTest::newRow("first hundred pages") << "long.pdf" << QString() << true;
+    }
+    void workersWritePdftotextsText() {
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        QFETCH(bool, preview);
+        const ConversionRequest request{path(file), password, preview};
+        const QString expected = path(QStringLiteral("expected.txt"));
+        const QString actual = path(QStringLiteral("actual.txt"));
+        QFile::remove(expected);
+        QFile::remove(actual);
+        QProcess::execute(QStringLiteral("pdftotext"), converterArguments(request, expected));
+
+        WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 1);
+        QVERIFY(workers.startWorkers());
+        QSignalSpy done(&workers, &ConversionService::finished);
+        const quint64 ticket = workers.start(request, actual);
+        QVERIFY(done.wait(30000));
+        const int exitCode = *workers.take(ticket);
+        QCOMPARE(QFile::exists(actual), QFile::exists(expected));
+        QCOMPARE(exitCode == 0, QFile::exists(expected));
+        QCOMPARE(readAll(actual), readAll(expected));
+    }
+
+    void sameResultWithEveryBackend() {
+        const QStringList files{
+            path(QStringLiteral("text.pdf")),    path(QStringLiteral("locked.pdf")),
+            path(QStringLiteral("pages.pdf")),   path(QStringLiteral("scan.pdf")),
+            path(QStringLiteral("broken.pdf")),  path(QStringLiteral("missing.pdf")),
+            path(QStringLiteral("unicode.pdf")), path(QStringLiteral("text.pdf"))};
+        const Outcome one = extractAll(files, Backend::Runner, 1);
+        QCOMPARE(one.rows.size(), 8);
+        QCOMPARE(one.failures.size(), 4);
+        QCOMPARE(one.captions.size(), files.size());
+        for (const auto &[backend, jobs] :
+             {std::pair{Backend::Processes, 1}, std::pair{Backend::Processes, 3},
+              std::pair{Backend::Workers, 1}, std::pair{Backend::Workers, 3}}) {
+            const Outcome other = extractAll(files, backend, jobs);
+            QCOMPARE(other.rows, one.rows);
+            QCOMPARE(other.failures, one.failures);
+            QCOMPARE(other.message, one.message);
+            QCOMPARE(other.captions, one.captions);
+        }
+    }
+
+    void passwordsAreAskedInListOrder() {
+        const QStringList files{path(QStringLiteral("locked.pdf")),
+                                path(QStringLiteral("text.pdf")),
+                                path(QStringLiteral("locked.pdf"))};
+        const Outcome outcome =
+            extractAll(files, Backend::Workers, 3,
+                       {QStringLiteral("user"), QString(), QStringLiteral("wrong")});
+        QCOMPARE(outcome.passwordPrompts.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(outcome.passwordPrompts[i].contains(files[i]));
+        QCOMPARE(outcome.failures, QStringList{files[2] + RunReasons::WrongPassword});
+        QCOMPARE(outcome.rows.size(), 4);
+    }
+
+    void aCrashingWorkerIsReplaced() {
+        // A stand-in worker that dies on any file named crash*, and converts the rest.
+        const QString worker = path(QStringLiteral("crashing-worker"));
+        writeScript(
+            worker,
+            "#!/usr/bin/perl\n"
+            "$| = 1;\n"
+            "sub field { my $n = ''; my $c; while (read(STDIN, $c, 1) && $c ne ':') "
+            "{ $n .= $c } return undef if $n eq ''; my $v = ''; read(STDIN, $v, $n) if $n; "
+            "read(STDIN, $c, 1); return $v; }\n"
+            "while (defined(my $pdf = field())) { my $txt = field(); field(); field(); field();\n"
+            "  if ($pdf =~ m{/crash[^/]*$}) { open(my $f, '>', $txt); print $f \"half\"; "
+            "close $f; kill 'KILL', $$; }\n"
+            "  system('pdftotext', $pdf, $txt); print(($? >> 8), \"\\n\"); }\n");
+        QFile::copy(path(QStringLiteral("text.pdf")), path(QStringLiteral("crash.pdf")));
+        ScriptedPrompts prompts;
+        SourceFileList sources;
+        sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("crash.pdf")),
+                        path(QStringLiteral("text.pdf"))});
+        ResultTable results;
+        ProgressModel progress;
+        ConverterInstallation installation;
+        installation.install();
+        ProcessRunner runner;
+        ConversionJob conversion(installation, runner);
+        WorkerPool workers(worker, 1);
+        QVERIFY(workers.startWorkers());
+        conversion.setService(&workers);
+        RunEnvironment environment(prompts, sources, results, progress, conversion);
+        bool inProgress = false;
+        AllLinesMode mode;
+        const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+        QCOMPARE(int(report.failures.size()), 1);
+        QCOMPARE(report.failures[0].path, path(QStringLiteral("crash.pdf")));
+        QCOMPARE(report.failures[0].reason, RunReasons::Crashed);
+        QCOMPARE(results.count(), 6); // pages.pdf and text.pdf, none of the half text
+        QCOMPARE(QDir(installation.folder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("pdftotext")});
+    }
+
+    void aConversionPastItsTimeLimitIsEnded() {
+        const QString marker =
+            QStringLiteral("tessaline-test-hang-%1").arg(QCoreApplication::applicationPid());
+        const QString hanging = path(marker);
+        writeScript(hanging, "#!/bin/sh\nexec sleep 600\n");
+        ProcessPool pool(hanging, 2);
+        pool.setTimeLimit(1);
+        ScriptedPrompts prompts;
+        SourceFileList sources;
+        sources.append({path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf"))});
+        ResultTable results;
+        ProgressModel progress;
+        ConverterInstallation installation;
+        installation.useExternal(hanging);
+        ProcessRunner runner;
+        ConversionJob conversion(installation, runner);
+        conversion.setService(&pool);
+        RunEnvironment environment(prompts, sources, results, progress, conversion);
+        bool inProgress = false;
+        AllLinesMode mode;
+        const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+        QCOMPARE(int(report.failures.size()), 2);
+        QCOMPARE(report.failures[1].reason, RunReasons::TimedOut);
+        QVERIFY(report.message.startsWith(QStringLiteral("Done.")));
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), marker}), 1);
+    }
+
+    void stoppingKeepsTheRowsSoFar() {
+        // The second file never finishes converting; the stop comes while it runs.
+        const QString marker =
+            QStringLiteral("tessaline-test-stop-%1").arg(QCoreApplication::applicationPid());
+        const QString converter = path(marker);
+        writeScript(converter, "#!/bin/sh\n"
+                               "case \"$1\" in *slow*) exec sleep 600;; esac\n"
+                               "exec pdftotext \"$@\"\n");
+        QFile::copy(path(QStringLiteral("text.pdf")), path(QStringLiteral("slow.pdf")));
+        ProcessPool pool(converter, 2);
+        ScriptedPrompts prompts;
+        SourceFileList sources;
+        sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("slow.pdf")),
+                        path(QStringLiteral("text.pdf"))});
+        ResultTable results;
+        ProgressModel progress;
+        ConverterInstallation installation;
+        installation.useExternal(converter);
+        ProcessRunner runner;
+        ConversionJob conversion(installation, runner);
+        conversion.setService(&pool);
+        RunEnvironment environment(prompts, sources, results, progress, conversion);
+        bool stop = false;
+        environment.stopRequested = [&] { return stop; };
+        QObject::connect(&progress, &ProgressModel::changed, [&] {
+            if (progress.caption() == QStringLiteral("Processing: slow.pdf") && !stop) {
+                QTimer::singleShot(0, [&] {
+                    stop = true;
+                    conversion.cancel();
+                });
+            }
+        });
+        bool inProgress = false;
+        AllLinesMode mode;
+        const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+        QCOMPARE(report.end, RunEnd::Stopped);
+        QCOMPARE(report.message, QStringLiteral("Stopped."));
+        QCOMPARE(results.count(), 4); // pages.pdf's lines
+        QVERIFY(report.failures.empty());
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), marker}), 1);
+        QCOMPARE(QDir(installation.folder()).entryList(QDir::Files), QStringList{});
+    }
+
+    void theCacheConvertsNothingTwice() {
+        const QString counter = path(QStringLiteral("calls"));
+        const QString converter = path(QStringLiteral("counting-converter"));
+        writeScript(converter,
+                    "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        const QString file = path(QStringLiteral("cached.pdf"));
+        QFile::copy(path(QStringLiteral("text.pdf")), file);
+        ConverterInstallation installation;
+        installation.useExternal(converter);
+        ProcessRunner runner;
+        ConversionJob conversion(installation, runner);
+        TextCache cache;
+        conversion.setCache(&cache);
+        ScriptedPrompts prompts;
+        const auto convertOnce = [&](const QString &password) {
+            const ConversionResult result =
+                conversion.convert({file, password, false}, prompts, nullptr, 0);
+            const QByteArray text = readAll(result.textPath);
+            ConversionJob::finish(result);
+            return text;
+        };
+        const QByteArray first = convertOnce(QString());
+        QCOMPARE(convertOnce(QString()), first);
+        QCOMPARE(readAll(counter).count('\n'), 1);
+        // Another password is another entry; a changed file is converted again.
+        convertOnce(QStringLiteral("pw"));
+        QCOMPARE(readAll(counter).count('\n'), 2);
+        QFile::remove(file);
+        writeTextPdf(file, QStringList{QStringLiteral("changed text here")});
+        QVERIFY(convertOnce(QString()).contains("changed text here"));
+        QCOMPARE(readAll(counter).count('\n'), 3);
+
+        // On disk: kept between sessions, never for a file read with a password.
+        const QString folder = path(QStringLiteral("cache"));
+        {
+            TextCache disk;
+            disk.setDiskFolder(folder);
+            disk.store({file, QString(), false}, "plain text");
+            disk.store({file, QStringLiteral("secret"), false}, "protected text");
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        TextCache later;
+        later.setDiskFolder(folder);
+        QCOMPARE(later.find({file, QString(), false}).value_or(QByteArray()),
+                 QByteArray("plain text"));
+        QVERIFY(!later.find({file, QStringLiteral("secret"), false}));
+    }
+
+    void theCacheStaysWithinItsBudget() {
+        TextCache cache(100);
+        const QStringList files{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf")),
+                                path(QStringLiteral("unicode.pdf"))};
+        for (const QString &file : files)
+            cache.store({file, QString(), false}, QByteArray(40, 'x'));
+        QCOMPARE(cache.bytesHeld(), 80);
+        QVERIFY(!cache.find({files[0], QString(), false}));
+        QVERIFY(cache.find({files[2], QString(), false}));
+    }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestConcurrency)
+#include "tst_concurrency.moc"
