@@ -25,4 +25,8 @@ inline const QString StartWith = QStringLiteral("StartWith");
 inline const QString EndWith = QStringLiteral("EndWith");
 inline const QString Check21 = QStringLiteral("Check21");
 inline const QString Check22 = QStringLiteral("Check22");
+// How conversions run: "workers" or "pdftotext", how many at once, and the time limit per file.
+inline const QString Converter = QStringLiteral("Converter");
+inline const QString Jobs = QStringLiteral("Jobs");
+inline const QString TimeLimit = QStringLiteral("TimeLimit");
 } // namespace SettingKeys

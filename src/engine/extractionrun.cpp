@@ -136,6 +136,7 @@ RunReport ExtractionRun::run(ExtractionMode &mode) {
         }
     }
     report.started = true;
+    m_env.setRunning(true);
     procedure.step(3, [&] { mode.prepare(m_env.prompts); });
     const int fileCount = m_env.sources.count();
     m_fileCount = fileCount;
@@ -162,6 +163,7 @@ RunReport ExtractionRun::run(ExtractionMode &mode) {
     if (!shape.idleBeforeFinalMessage)
         procedure.step(8, [&] { m_env.setBusy(false); });
     report.end = stopped ? RunEnd::Stopped : RunEnd::Done;
+    m_env.setRunning(false);
     m_inProgress = false;
     return report;
 }

@@ -38,6 +38,8 @@ struct RunEnvironment {
     RunOptions options;
     // Shows or clears the busy pointer of the window the run belongs to.
     std::function<void(bool)> setBusy = [](bool) {};
+    // Called with true when the run begins its files and with false when it has ended.
+    std::function<void(bool)> setRunning = [](bool) {};
     // True once the user asked the run to stop.
     std::function<bool()> stopRequested = [] { return false; };
 };

@@ -2,9 +2,11 @@
 
 #include "app/applicationtitle.h"
 #include "app/errorreport.h"
+#include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "engine/textfiles.h"
 #include "engine/ui/extractcommands.h"
+#include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistcommands.h"
@@ -25,14 +27,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStringListModel>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -211,6 +216,7 @@ void MainWindow::buildControls() {
     resultOptionLayout->addWidget(m_check15);
     resultOptionLayout->addWidget(m_check1);
     resultOptionLayout->addWidget(m_check2);
+    buildConversionOptions(resultOptionLayout);
 
     m_progressBar1 = new QProgressBar;
     m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -237,7 +243,14 @@ void MainWindow::buildControls() {
     leftLayout->addWidget(m_listView3, 2);
     leftLayout->addWidget(option);
     leftLayout->addWidget(resultOption);
-    leftLayout->addWidget(m_progressBar1);
+    auto *stop = makeButton(QStringLiteral("StopButton"), QStringLiteral("Stop"));
+    stop->setEnabled(false);
+    stop->setToolTip(QStringLiteral("Stop the extraction under way; the results so far stay."));
+    connect(stop, &QPushButton::clicked, this, &MainWindow::stopRun);
+    auto *barRow = new QHBoxLayout;
+    barRow->addWidget(m_progressBar1, 1);
+    barRow->addWidget(stop);
+    leftLayout->addLayout(barRow);
     leftLayout->addWidget(m_progressBar2);
 
     // Right: the results and their commands.
@@ -400,8 +413,91 @@ void MainWindow::formLoad() {
     });
 }
 
+void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
+    auto *row = new QHBoxLayout;
+    auto *jobs = new QSpinBox;
+    jobs->setObjectName(QStringLiteral("Jobs"));
+    jobs->setRange(1, 64);
+    jobs->setValue(
+        std::clamp(m_settings.getNumber(SettingKeys::Jobs, QThread::idealThreadCount()), 1, 64));
+    jobs->setToolTip(QStringLiteral("How many files are converted at the same time."));
+    auto *limit = new QSpinBox;
+    limit->setObjectName(QStringLiteral("TimeLimit"));
+    limit->setRange(0, 24 * 3600);
+    limit->setSuffix(QStringLiteral(" s"));
+    limit->setSpecialValueText(QStringLiteral("none"));
+    limit->setValue(std::clamp(m_settings.getNumber(SettingKeys::TimeLimit, 120), 0, 24 * 3600));
+    limit->setToolTip(QStringLiteral("A file whose conversion takes longer is skipped and named "
+                                     "at the end."));
+    auto *external = new QCheckBox(QStringLiteral("Convert with pdftotext processes"));
+    external->setObjectName(QStringLiteral("UsePdftotext"));
+    external->setChecked(m_settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext"));
+    external->setToolTip(QStringLiteral("Slower; for comparison or when the built-in workers "
+                                        "cannot start."));
+    connect(jobs, &QSpinBox::valueChanged, this,
+            [this](int value) { m_settings.saveNumber(SettingKeys::Jobs, value); });
+    connect(limit, &QSpinBox::valueChanged, this,
+            [this](int value) { m_settings.saveNumber(SettingKeys::TimeLimit, value); });
+    connect(external, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.save(SettingKeys::Converter,
+                        on ? QStringLiteral("pdftotext") : QStringLiteral("workers"));
+    });
+    row->addWidget(new QLabel(QStringLiteral("Files at once:")));
+    row->addWidget(jobs);
+    row->addWidget(new QLabel(QStringLiteral("Time limit per file:")));
+    row->addWidget(limit);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addWidget(external);
+}
+
+void MainWindow::prepareConversions() {
+    if (m_runsGoing > 0 || !m_converter.isInstalled())
+        return;
+    const bool external = m_settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext");
+    const int jobs =
+        std::clamp(m_settings.getNumber(SettingKeys::Jobs, QThread::idealThreadCount()), 1, 64);
+    const int limit = std::max(0, m_settings.getNumber(SettingKeys::TimeLimit, 120));
+    const QString kind = QStringLiteral("%1/%2").arg(external).arg(jobs);
+    if (!m_service || kind != m_serviceKind) {
+        m_conversion.setService(nullptr);
+        m_service.reset();
+        if (!external && !WorkerPool::installedWorker().isEmpty()) {
+            auto workers = std::make_unique<WorkerPool>(WorkerPool::installedWorker(), jobs);
+            if (workers->startWorkers())
+                m_service = std::move(workers);
+        }
+        // The workers could not start: pdftotext processes do the work.
+        if (!m_service)
+            m_service = std::make_unique<ProcessPool>(m_converter.converterPath(), jobs);
+        m_serviceKind = kind;
+    }
+    m_service->setTimeLimit(limit);
+    m_conversion.setService(m_service.get());
+    m_conversion.setCache(&m_textCache);
+}
+
+void MainWindow::stopRun() {
+    if (m_runsGoing == 0)
+        return;
+    m_stopRequested = true;
+    m_conversion.cancel();
+}
+
 RunEnvironment MainWindow::runEnvironment() {
+    prepareConversions();
     RunEnvironment environment(m_prompts, *m_sources, *m_results, *m_progress, m_conversion);
+    environment.stopRequested = [this] { return m_stopRequested; };
+    environment.setRunning = [this](bool running) {
+        if (running) {
+            if (m_runsGoing++ == 0)
+                m_stopRequested = false;
+        } else if (m_runsGoing > 0) {
+            --m_runsGoing;
+        }
+        if (QPushButton *stop = button(QStringLiteral("StopButton")))
+            stop->setEnabled(m_runsGoing > 0);
+    };
     environment.options.promptForPassword = [this] { return m_check1->isChecked(); };
     environment.options.sourceColumn = [this] { return m_check15->isChecked(); };
     environment.options.keepDuplicates = [this] { return m_check2->isChecked(); };
@@ -432,7 +528,10 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     // The close is never refused. A conversion under way ends with the window, and the private
     // converter folder goes, whatever stands in the way. Nothing is saved here: every input was
     // stored when it changed.
-    m_runner.cancel();
+    m_stopRequested = true;
+    m_conversion.cancel();
+    m_conversion.setService(nullptr);
+    m_service.reset();
     m_converter.remove();
     event->accept();
 }

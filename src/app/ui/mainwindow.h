@@ -2,17 +2,22 @@
 
 #include "app/settingsstore.h"
 #include "engine/conversionjob.h"
+#include "engine/conversionservice.h"
 #include "engine/converterinstallation.h"
 #include "engine/converterrunner.h"
 #include "engine/extractionrun.h"
+#include "engine/textcache.h"
 
 #include <QCursor>
 #include <QMainWindow>
+
 #include <QSet>
+#include <memory>
 
 #include <optional>
 
 class QCheckBox;
+class QVBoxLayout;
 class QGroupBox;
 class QLineEdit;
 class QProgressBar;
@@ -48,6 +53,10 @@ public:
     bool &runInProgress() { return m_runInProgress; }
     // The environment of a run over this window's lists, reading its option boxes live.
     RunEnvironment runEnvironment();
+    // Asks the run under way, if any, to stop; its rows so far stay.
+    void stopRun();
+    bool isRunning() const { return m_runsGoing > 0; }
+    TextCache &textCache() { return m_textCache; }
 
     // The hourglass is the busy sign other commands read.
     bool isBusy() const;
@@ -84,6 +93,9 @@ private:
     void connectSettings();
     void installPointerConventions();
     void formLoad();
+    // Makes the conversion service the settings ask for, unless a run is using the present one.
+    void prepareConversions();
+    void buildConversionOptions(QVBoxLayout *layout);
     QPushButton *makeButton(const QString &name, const QString &caption);
 
     Prompts &m_prompts;
@@ -95,6 +107,11 @@ private:
     ConverterInstallation m_converter;
     ProcessRunner m_runner;
     ConversionJob m_conversion{m_converter, m_runner};
+    std::unique_ptr<ConversionService> m_service;
+    QString m_serviceKind; // what m_service was made for: converter, jobs, time limit
+    TextCache m_textCache;
+    int m_runsGoing = 0;
+    bool m_stopRequested = false;
     bool m_runInProgress = false;
     bool m_closing = false;
     std::optional<QCursor> m_handCursor;
