@@ -212,7 +212,9 @@ void ExtractionRun::processFile(int position, const RunShape &shape, ExtractionM
     m_env.setBusy(true);
 
     // This file's conversion, and those of the next few, start now if they have not.
-    startAhead(position + m_env.conversion.parallelism() - 1, m_fileCount);
+    // A few more than can run at once are queued, so no converter waits for the run to move on.
+    const int parallelism = m_env.conversion.parallelism();
+    startAhead(parallelism > 1 ? position + 4 * parallelism : position, m_fileCount);
     auto started = m_started.find(position);
     if (started == m_started.end())
         return; // stopped before it began
