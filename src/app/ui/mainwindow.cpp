@@ -92,6 +92,17 @@ private:
 
 } // namespace
 
+QPushButton *makeStopButton(MainWindow &window) {
+    auto *stop = new QPushButton(QStringLiteral("Stop"));
+    stop->setObjectName(QStringLiteral("StopButton"));
+    stop->setAutoDefault(false);
+    stop->setEnabled(window.isRunning());
+    stop->setToolTip(QStringLiteral("Stop the extraction under way; the results so far stay."));
+    QObject::connect(stop, &QPushButton::clicked, &window, &MainWindow::stopRun);
+    QObject::connect(&window, &MainWindow::runningChanged, stop, &QPushButton::setEnabled);
+    return stop;
+}
+
 int pixelsForTwips(int twips, const QWidget *widget) {
     const int dpi = widget ? widget->logicalDpiX() : 96;
     return twips * dpi / 1440;
@@ -243,10 +254,7 @@ void MainWindow::buildControls() {
     leftLayout->addWidget(m_listView3, 2);
     leftLayout->addWidget(option);
     leftLayout->addWidget(resultOption);
-    auto *stop = makeButton(QStringLiteral("StopButton"), QStringLiteral("Stop"));
-    stop->setEnabled(false);
-    stop->setToolTip(QStringLiteral("Stop the extraction under way; the results so far stay."));
-    connect(stop, &QPushButton::clicked, this, &MainWindow::stopRun);
+    auto *stop = makeStopButton(*this);
     auto *barRow = new QHBoxLayout;
     barRow->addWidget(m_progressBar1, 1);
     barRow->addWidget(stop);
@@ -495,8 +503,7 @@ RunEnvironment MainWindow::runEnvironment() {
         } else if (m_runsGoing > 0) {
             --m_runsGoing;
         }
-        if (QPushButton *stop = button(QStringLiteral("StopButton")))
-            stop->setEnabled(m_runsGoing > 0);
+        Q_EMIT runningChanged(m_runsGoing > 0);
     };
     environment.options.promptForPassword = [this] { return m_check1->isChecked(); };
     environment.options.sourceColumn = [this] { return m_check15->isChecked(); };

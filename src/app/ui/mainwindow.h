@@ -83,6 +83,8 @@ public:
 Q_SIGNALS:
     // Emitted when the window is asked to close, before the converter copy goes.
     void closing();
+    // Emitted when a run of this window or of one of its dialogs begins or ends.
+    void runningChanged(bool running);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -131,6 +133,9 @@ private:
     QProgressBar *m_progressBar1 = nullptr;
     QProgressBar *m_progressBar2 = nullptr;
 };
+
+// A "Stop" button for the runs over this window's lists, enabled only while one goes on.
+QPushButton *makeStopButton(MainWindow &window);
 
 // Pixels for a width in twips at the screen's logical dpi.
 int pixelsForTwips(int twips, const QWidget *widget);

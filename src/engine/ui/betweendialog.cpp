@@ -94,6 +94,7 @@ void BetweenDialog::buildControls() {
         makeButton(QStringLiteral("PushButton4"), QStringLiteral("Start Extracting")));
     buttons->addWidget(makeButton(QStringLiteral("PushButton11"), QStringLiteral("Help")));
     buttons->addWidget(makeButton(QStringLiteral("PushButton1"), QStringLiteral("Close")));
+    buttons->addWidget(makeStopButton(m_window));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame2);

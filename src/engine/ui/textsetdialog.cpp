@@ -86,6 +86,7 @@ void TextSetDialog::buildControls() {
         makeButton(QStringLiteral("PushButton4"), QStringLiteral("Start Extracting")), 1, 0);
     buttons->addWidget(makeButton(QStringLiteral("PushButton11"), QStringLiteral("Help")), 1, 1);
     buttons->addWidget(makeButton(QStringLiteral("PushButton3"), QStringLiteral("Close")), 1, 2);
+    buttons->addWidget(makeStopButton(m_window), 1, 3);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame2);
