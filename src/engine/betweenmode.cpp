@@ -23,10 +23,23 @@ QString BetweenMode::missingInput() const {
 }
 
 void BetweenMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
-    search(readFileToStringFso(textPath, prompts), emit);
+    search(
+        [&](const std::function<void(const QString &)> &feed) {
+            forEachChunk(textPath, prompts, feed);
+        },
+        emit);
 }
 
 void BetweenMode::search(const QStringList &chunks, const Emit &emit) const {
+    search(
+        [&](const std::function<void(const QString &)> &feed) {
+            for (const QString &chunk : chunks)
+                feed(chunk);
+        },
+        emit);
+}
+
+void BetweenMode::search(const ChunkSource &chunks, const Emit &emit) const {
     // X and Y hold for the whole file: the search keeps positions in the text across chunks.
     const QString start = m_inputs.start();
     const QString end = m_inputs.end();
@@ -43,6 +56,5 @@ void BetweenMode::search(const QStringList &chunks, const Emit &emit) const {
         if (!piece.isEmpty())
             emit(piece);
     };
-    for (const QString &chunk : chunks)
-        between.feed(chunk, found);
+    chunks([&](const QString &chunk) { between.feed(chunk, found); });
 }

@@ -27,6 +27,9 @@ public:
     // The pieces of one text given in chunks, with the include options applied; empty pieces
     // are left out.
     void search(const QStringList &chunks, const Emit &emit) const;
+    // Searches chunks as a source hands them over, one at a time.
+    using ChunkSource = std::function<void(const std::function<void(const QString &)> &feed)>;
+    void search(const ChunkSource &chunks, const Emit &emit) const;
 
 private:
     Inputs m_inputs;

@@ -65,9 +65,15 @@ ConversionResult ConversionJob::convert(const ConversionRequest &request, Prompt
 }
 
 StartedConversion ConversionJob::start(const ConversionRequest &request) {
-    StartedConversion started{request, m_installation.newTextPath(), 0, false};
+    StartedConversion started{request, m_installation.newTextPath(), 0, false, false};
     if (started.textPath.isEmpty())
         return started;
+    // A pipe or a device would keep the converter waiting for ever; a folder or a missing file
+    // fails in it anyway.
+    if (!QFileInfo(request.pdfPath).isFile()) {
+        started.notAFile = true;
+        return started;
+    }
     if (m_cache) {
         if (const std::optional<QByteArray> text = m_cache->find(request)) {
             QFile file(started.textPath);
@@ -88,6 +94,8 @@ ConversionResult ConversionJob::collect(const StartedConversion &started, Prompt
                                         ProgressModel *bar, int fileCount) {
     ConversionResult result;
     if (started.textPath.isEmpty())
+        return result;
+    if (started.notAFile)
         return result;
     int exitCode = 0;
     if (started.fromCache) {

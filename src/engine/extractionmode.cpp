@@ -38,12 +38,12 @@ QString lowerCase(const QString &text) {
 }
 
 void LineFilterMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
-    const QStringList lines = readFileToStringFsoLine(textPath, prompts);
-    for (const QString &line : lines) {
+    forEachLine(textPath, prompts, [&](const QString &line) {
         const QString stored = withoutFormFeeds(line);
         if (!stored.isEmpty() && accepts(stored))
             emit(stored);
-    }
+        return true;
+    });
 }
 
 QString AllLinesMode::location() const {

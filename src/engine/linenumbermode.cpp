@@ -31,20 +31,42 @@ void LineNumberMode::prepare(Prompts &prompts) {
     }
 }
 
+namespace {
+// The walk over one file's lines: it moves to the next wanted number only after a match.
+class NumberWalk final {
+public:
+    explicit NumberWalk(const std::vector<LineNumberPiece> &numbers) : m_numbers(numbers) {}
+
+    // False once no further line can be taken.
+    bool take(const QString &line, const ExtractionMode::Emit &emit) {
+        ++m_lineNumber;
+        if (m_next >= m_numbers.size())
+            return false;
+        const std::optional<int> &wanted = m_numbers[m_next].number;
+        if (wanted && qsizetype(*wanted) == m_lineNumber) {
+            emit(line);
+            ++m_next;
+        }
+        return m_next < m_numbers.size();
+    }
+
+private:
+    const std::vector<LineNumberPiece> &m_numbers;
+    size_t m_next = 0;
+    qsizetype m_lineNumber = 0;
+};
+} // namespace
+
 void LineNumberMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
-    select(readFileToStringFsoLine(textPath, prompts), m_numbers, emit);
+    NumberWalk walk(m_numbers);
+    forEachLine(textPath, prompts, [&](const QString &line) { return walk.take(line, emit); });
 }
 
 void LineNumberMode::select(const QStringList &lines, const std::vector<LineNumberPiece> &numbers,
                             const Emit &emit) {
-    size_t next = 0;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        if (next >= numbers.size())
+    NumberWalk walk(numbers);
+    for (const QString &line : lines) {
+        if (!walk.take(line, emit))
             return;
-        const std::optional<int> &wanted = numbers[next].number;
-        if (wanted && qsizetype(*wanted) == index + 1) {
-            emit(lines.at(index));
-            ++next;
-        }
     }
 }

@@ -15,22 +15,27 @@ bool isPrintable(char32_t code) {
     return (code >= 32 && code <= 126) || (code >= 160 && code != 0xFFFD);
 }
 
-// Reads the whole of a text file as UTF-8; reports and returns what it has on failure.
-QString readText(const QString &path, Procedure &procedure) {
-    QString text;
+constexpr qint64 BlockBytes = 1 << 20;
+
+// Reads a text file as UTF-8 a block at a time and hands each decoded block on; reports a
+// failure through the procedure and stops there.
+void readBlocks(const QString &path, Procedure &procedure,
+                const std::function<bool(const QString &)> &block) {
     procedure.step(1, [&] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw StepError(file.errorString());
         QStringDecoder decoder(QStringDecoder::Utf8);
         while (!file.atEnd()) {
-            const QByteArray block = file.read(1 << 20);
-            if (block.isEmpty() && file.error() != QFileDevice::NoError)
+            const QByteArray bytes = file.read(BlockBytes);
+            if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
                 throw StepError(file.errorString());
-            text += decoder.decode(block);
+            if (bytes.isEmpty())
+                break;
+            if (!block(decoder.decode(bytes)))
+                return;
         }
     });
-    return text;
 }
 
 } // namespace
@@ -80,36 +85,87 @@ bool isUnreadableText(const QStringList &lines) {
 }
 
 bool noTextPdf(const QString &textPath, Prompts &prompts) {
-    return isUnreadableText(readFileToStringFsoLine(textPath, prompts));
+    // The same test as isUnreadableText, stopping at the sixth printable character.
+    bool unreadable = false;
+    int printable = 0;
+    forEachLine(textPath, prompts, [&](const QString &line) {
+        for (const char32_t code : line.toUcs4()) {
+            if (!isPrintable(code)) {
+                unreadable = true;
+            } else if (++printable > 5) {
+                unreadable = false;
+                return false;
+            }
+        }
+        return true;
+    });
+    return printable > 5 ? false : unreadable;
+}
+
+void forEachLine(const QString &path, Prompts &prompts,
+                 const std::function<bool(const QString &)> &line) {
+    Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Main"),
+                                                       QStringLiteral("ReadFileToStringFSOLine")));
+    QString pending;
+    qsizetype searchFrom = 0; // what is before it holds no line end: a long line is scanned once
+    bool going = true;
+    readBlocks(path, procedure, [&](const QString &block) {
+        pending += block;
+        qsizetype start = 0;
+        for (qsizetype end = pending.indexOf(QLatin1Char('\n'), searchFrom); end >= 0;
+             end = pending.indexOf(QLatin1Char('\n'), start)) {
+            qsizetype stop = end;
+            if (stop > start && pending.at(stop - 1) == QLatin1Char('\r'))
+                --stop;
+            if (!line(pending.mid(start, stop - start))) {
+                going = false;
+                return false;
+            }
+            start = end + 1;
+        }
+        pending.remove(0, start);
+        searchFrom = pending.size();
+        return true;
+    });
+    // The last line needs no terminator.
+    if (going && !pending.isEmpty()) {
+        if (pending.endsWith(QLatin1Char('\r')))
+            pending.chop(1);
+        line(pending);
+    }
+}
+
+void forEachChunk(const QString &path, Prompts &prompts,
+                  const std::function<void(const QString &)> &chunk) {
+    Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Main"),
+                                                       QStringLiteral("ReadFileToStringFSO")));
+    QString pending;
+    bool any = false;
+    readBlocks(path, procedure, [&](const QString &block) {
+        pending += block;
+        qsizetype at = 0;
+        for (; pending.size() - at >= TextChunkSize; at += TextChunkSize) {
+            chunk(pending.mid(at, TextChunkSize));
+            any = true;
+        }
+        pending.remove(0, at);
+        return true;
+    });
+    if (!pending.isEmpty() || !any)
+        chunk(pending);
 }
 
 QStringList readFileToStringFsoLine(const QString &path, Prompts &prompts) {
-    Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Main"),
-                                                       QStringLiteral("ReadFileToStringFSOLine")));
-    const QString text = readText(path, procedure);
     QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        qsizetype stop = end;
-        if (stop > start && text.at(stop - 1) == QLatin1Char('\r'))
-            --stop;
-        lines.append(text.mid(start, stop - start));
-        start = end + 1;
-    }
+    forEachLine(path, prompts, [&lines](const QString &line) {
+        lines.append(line);
+        return true;
+    });
     return lines;
 }
 
 QStringList readFileToStringFso(const QString &path, Prompts &prompts) {
-    Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Main"),
-                                                       QStringLiteral("ReadFileToStringFSO")));
-    const QString text = readText(path, procedure);
-    if (text.isEmpty())
-        return {QString()};
     QStringList chunks;
-    for (qsizetype at = 0; at < text.size(); at += TextChunkSize)
-        chunks.append(text.mid(at, TextChunkSize));
+    forEachChunk(path, prompts, [&chunks](const QString &chunk) { chunks.append(chunk); });
     return chunks;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Prompts;
 
 // How usable the converter's text for one PDF is.
@@ -23,6 +25,16 @@ void deleteFileQuietly(const QString &path);
 bool isUnreadableText(const QStringList &lines);
 // The same test on a text file; read failures are reported through prompts.
 bool noTextPdf(const QString &textPath, Prompts &prompts);
+
+// Hands the file's lines to line in order, reading a block at a time, so that memory holds one
+// block and one line however long the text; stops when line returns false. A file that cannot be
+// opened or read is reported once (as the line reader) and yields the lines read so far.
+void forEachLine(const QString &path, Prompts &prompts,
+                 const std::function<bool(const QString &)> &line);
+// Hands the file to chunk in pieces of up to 65,536 characters, read as they are needed; one
+// empty piece for an empty file.
+void forEachChunk(const QString &path, Prompts &prompts,
+                  const std::function<void(const QString &)> &chunk);
 
 // The file's lines, without their CR LF or LF; a final terminator adds no empty line.
 // A file that cannot be opened or read is reported once and yields the lines read so far.

@@ -28,7 +28,10 @@ void TextSetMode::beginFile(const QString &path) {
 }
 
 void TextSetMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
-    select(readFileToStringFsoLine(textPath, prompts), emit);
+    forEachLine(textPath, prompts, [&](const QString &line) {
+        select(QStringList{line}, emit);
+        return true;
+    });
 }
 
 void TextSetMode::select(const QStringList &lines, const Emit &emit) {
