@@ -150,13 +150,8 @@ int ConversionJob::waitFor(quint64 ticket, ProgressModel *bar, int fileCount) {
         QTimer ticker;
         ticker.setInterval(ProcessRunner::PollMilliseconds);
         QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-            if (!bar)
-                return;
-            const PollFeedback feedback = progressAtPoll(++polls, caption, value, fileCount);
-            if (feedback.caption)
-                bar->setCaption(*feedback.caption);
-            if (feedback.value)
-                bar->setValue(*feedback.value);
+            if (bar)
+                bar->showPoll(++polls, caption, value, fileCount);
         });
         ticker.start();
         loop.exec();

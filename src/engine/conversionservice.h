@@ -2,6 +2,7 @@
 
 #include "engine/conversionjob.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -31,13 +32,20 @@ public:
     // Queues a conversion of request.pdfPath into textPath; returns its ticket.
     virtual quint64 start(const ConversionRequest &request, const QString &textPath) = 0;
     // The exit code of a finished conversion (and forgets it), or std::nullopt while it runs.
-    virtual std::optional<int> take(quint64 ticket) = 0;
+    std::optional<int> take(quint64 ticket);
     // Ends every queued and running conversion; each reports Cancelled.
     virtual void cancelAll() = 0;
 
 Q_SIGNALS:
     void finished(quint64 ticket);
 
+protected:
+    // Records a conversion's exit code and tells whoever waits for it.
+    void complete(quint64 ticket, int exitCode);
+    quint64 newTicket() { return ++m_lastTicket; }
+
 private:
     int m_timeLimitSeconds = 0;
+    quint64 m_lastTicket = 0;
+    QHash<quint64, int> m_done;
 };

@@ -33,13 +33,8 @@ int ProcessRunner::runAndWait(const QString &program, const QStringList &argumen
             process.kill();
             return;
         }
-        if (!bar)
-            return;
-        const PollFeedback feedback = progressAtPoll(++polls, caption, value, fileCount);
-        if (feedback.caption)
-            bar->setCaption(*feedback.caption);
-        if (feedback.value)
-            bar->setValue(*feedback.value);
+        if (bar)
+            bar->showPoll(++polls, caption, value, fileCount);
     });
 
     process.start();

@@ -12,19 +12,10 @@ ProcessPool::~ProcessPool() {
 }
 
 quint64 ProcessPool::start(const ConversionRequest &request, const QString &textPath) {
-    const quint64 ticket = ++m_nextTicket;
+    const quint64 ticket = newTicket();
     m_queue.enqueue({ticket, converterArguments(request, textPath)});
     launchQueued();
     return ticket;
-}
-
-std::optional<int> ProcessPool::take(quint64 ticket) {
-    const auto found = m_done.constFind(ticket);
-    if (found == m_done.cend())
-        return std::nullopt;
-    const int exitCode = found.value();
-    m_done.erase(found);
-    return exitCode;
 }
 
 void ProcessPool::cancelAll() {
@@ -84,9 +75,4 @@ void ProcessPool::launchQueued() {
             limit->start(std::chrono::seconds(timeLimit()));
         }
     }
-}
-
-void ProcessPool::complete(quint64 ticket, int exitCode) {
-    m_done.insert(ticket, exitCode);
-    Q_EMIT finished(ticket);
 }

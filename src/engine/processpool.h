@@ -2,7 +2,6 @@
 
 #include "engine/conversionservice.h"
 
-#include <QHash>
 #include <QQueue>
 
 #include <map>
@@ -20,7 +19,6 @@ public:
 
     int parallelism() const override { return m_parallelism; }
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
-    std::optional<int> take(quint64 ticket) override;
     void cancelAll() override;
 
 private:
@@ -29,12 +27,9 @@ private:
         QStringList arguments;
     };
     void launchQueued();
-    void complete(quint64 ticket, int exitCode);
 
     QString m_converterPath;
     int m_parallelism = 1;
-    quint64 m_nextTicket = 0;
     QQueue<Pending> m_queue;
     std::map<quint64, QProcess *> m_running;
-    QHash<quint64, int> m_done;
 };

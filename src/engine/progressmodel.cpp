@@ -23,6 +23,14 @@ void ProgressModel::reset() {
     setCaption(restingCaption());
 }
 
+void ProgressModel::showPoll(int pollCount, const QString &caption, int value, int fileCount) {
+    const PollFeedback feedback = progressAtPoll(pollCount, caption, value, fileCount);
+    if (feedback.caption)
+        setCaption(*feedback.caption);
+    if (feedback.value)
+        setValue(*feedback.value);
+}
+
 PollFeedback progressAtPoll(int pollCount, const QString &caption, int value, int fileCount) {
     PollFeedback feedback;
     if (pollCount < 50)

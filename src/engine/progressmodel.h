@@ -20,6 +20,8 @@ public:
     void setCaption(const QString &caption);
     void setValue(int value);
     void reset();
+    // Shows the feedback of progressAtPoll for a conversion started at caption and value.
+    void showPoll(int pollCount, const QString &caption, int value, int fileCount);
 
 Q_SIGNALS:
     void changed();

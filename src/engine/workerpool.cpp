@@ -48,19 +48,10 @@ QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QSt
 }
 
 quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
-    const quint64 ticket = ++m_nextTicket;
+    const quint64 ticket = newTicket();
     m_queue.enqueue({ticket, encodeRequest(request, textPath)});
     dispatch();
     return ticket;
-}
-
-std::optional<int> WorkerPool::take(quint64 ticket) {
-    const auto found = m_done.constFind(ticket);
-    if (found == m_done.cend())
-        return std::nullopt;
-    const int exitCode = found.value();
-    m_done.erase(found);
-    return exitCode;
 }
 
 void WorkerPool::cancelAll() {
@@ -175,9 +166,4 @@ void WorkerPool::workerDied(Worker &worker) {
     if (ticket != 0)
         complete(ticket, Crashed);
     dispatch();
-}
-
-void WorkerPool::complete(quint64 ticket, int exitCode) {
-    m_done.insert(ticket, exitCode);
-    Q_EMIT finished(ticket);
 }

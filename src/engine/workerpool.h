@@ -2,7 +2,6 @@
 
 #include "engine/conversionservice.h"
 
-#include <QHash>
 #include <QQueue>
 
 #include <memory>
@@ -29,7 +28,6 @@ public:
 
     int parallelism() const override { return int(m_workers.size()); }
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
-    std::optional<int> take(quint64 ticket) override;
     void cancelAll() override;
 
     // One request as the worker reads it.
@@ -53,11 +51,8 @@ private:
     void readAnswer(Worker &worker);
     void workerDied(Worker &worker);
     void timedOut(Worker &worker);
-    void complete(quint64 ticket, int exitCode);
 
     QString m_workerPath;
     std::vector<std::unique_ptr<Worker>> m_workers;
-    quint64 m_nextTicket = 0;
     QQueue<Pending> m_queue;
-    QHash<quint64, int> m_done;
 };
