@@ -39,8 +39,8 @@ struct StartedConversion {
     ConversionRequest request;
     QString textPath;
     quint64 ticket = 0;     // 0: not started yet; collect() runs it
-    bool fromCache = false;   // the text was at hand: nothing to convert
-    bool notAFile = false;    // missing, a folder, a pipe or a device: nothing the converter reads
+    bool fromCache = false; // the text was at hand: nothing to convert
+    bool notAFile = false;  // missing, a folder, a pipe or a device: nothing the converter reads
 };
 
 // One run of the converter on one PDF, from argument list to classified text file.
