@@ -4,18 +4,13 @@
 // second run with the text cache (on disk for the command line, in memory as in the window).
 #include "pdffixtures.h"
 
-#include "app/prompts.h"
 #include "engine/conversionjob.h"
 #include "engine/converterinstallation.h"
 #include "engine/converterrunner.h"
 #include "engine/extractionmode.h"
-#include "engine/extractionrun.h"
-#include "engine/progressmodel.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
-#include "filelist/sourcefilelist.h"
-#include "results/resulttable.h"
-#include "scriptedprompts.h"
+#include "timedrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,21 +123,6 @@ void compare(const char *name, const QString &folder, const QStringList &files,
                 second.lines == first.lines ? "" : " (DIFFERENT lines)");
 }
 
-double windowRun(const QStringList &files, ConversionJob &conversion) {
-    ScriptedPrompts prompts;
-    SourceFileList sources;
-    sources.append(files);
-    ResultTable results;
-    ProgressModel progress;
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    bool inProgress = false;
-    AllLinesMode mode;
-    QElapsedTimer timer;
-    timer.start();
-    ExtractionRun(environment, inProgress).run(mode);
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -171,8 +151,9 @@ int main(int argc, char *argv[]) {
     conversion.setService(&workers);
     TextCache cache;
     conversion.setCache(&cache);
-    const double first = windowRun(smallFiles, conversion);
-    const double second = windowRun(smallFiles, conversion);
+    AllLinesMode allLines;
+    const double first = timeExtraction(smallFiles, conversion, allLines).seconds;
+    const double second = timeExtraction(smallFiles, conversion, allLines).seconds;
     std::printf("window, 400 files: first run %.2f s, second run %.2f s, ratio %.3f\n", first,
                 second, second / first);
     return 0;

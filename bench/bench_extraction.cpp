@@ -1,48 +1,17 @@
 // Prints how "Extract All Lines" compares with a plain shell loop of pdftotext over 200 one-page
 // PDFs, and how the duplicate test scales from 100,000 to 1,000,000 lines.
-#include "app/prompts.h"
-#include "engine/conversionjob.h"
 #include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
 #include "engine/extractionmode.h"
-#include "engine/extractionrun.h"
-#include "engine/progressmodel.h"
-#include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
-#include "results/resulttable.h"
-#include "scriptedprompts.h"
+#include "timedrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-double runAllLines(const QStringList &files, ConverterInstallation &installation, int *rows) {
-    ScriptedPrompts prompts;
-    SourceFileList sources;
-    sources.append(files);
-    ResultTable results;
-    ProgressModel progress;
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    bool inProgress = false;
-    AllLinesMode mode;
-    QElapsedTimer timer;
-    timer.start();
-    ExtractionRun(environment, inProgress).run(mode);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    *rows = results.count();
-    return seconds;
-}
-
-} // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
@@ -74,21 +43,22 @@ int main(int argc, char *argv[]) {
 
     ConverterInstallation installation;
     installation.install();
+    AllLinesMode allLines;
     double runBest = 1e9;
     int rows = 0;
-    for (int attempt = 0; attempt < 3; ++attempt)
-        runBest = std::min(runBest, runAllLines(files, installation, &rows));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const TimedRun run = timeExtraction(files, installation, allLines);
+        runBest = std::min(runBest, run.seconds);
+        rows = run.rows;
+    }
     std::printf("200 one-page PDFs: shell loop of pdftotext %.3f s, Extract All Lines %.3f s "
                 "(%d rows), ratio %.2f\n",
                 loopBest, runBest, rows, runBest / loopBest);
 
     // The duplicate test: a converter that copies its input hands the run a big text.
-    const QString fake = dir.filePath(QStringLiteral("copy-converter"));
-    PdfFixtures::writeFile(fake, "#!/bin/sh\nfor last; do :; done\n"
-                                 "eval \"input=\\${$(($# - 1))}\"\nexec cp \"$input\" \"$last\"\n");
-    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ConverterInstallation copying;
-    copying.useExternal(fake);
+    copying.useExternal(
+        PdfFixtures::writeCopyingConverter(dir.filePath(QStringLiteral("copy-converter"))));
     double previous = 0;
     for (const int lines : {100000, 1000000}) {
         // Every line twice, so half of them are dropped as duplicates.
@@ -100,7 +70,9 @@ int main(int argc, char *argv[]) {
         }
         const QString input = dir.filePath(QStringLiteral("lines-%1.txt").arg(lines));
         PdfFixtures::writeFile(input, text);
-        const double seconds = runAllLines({input}, copying, &rows);
+        const TimedRun run = timeExtraction({input}, copying, allLines);
+        const double seconds = run.seconds;
+        rows = run.rows;
         std::printf("%d lines, duplicates dropped: %.3f s (%d rows)%s\n", lines, seconds, rows,
                     previous > 0 ? qPrintable(QStringLiteral(", %1x the time of a tenth")
                                                   .arg(seconds / previous, 0, 'f', 1))

@@ -1,22 +1,15 @@
 // Prints the time of each extraction mode over the same 200 one-page PDFs, and its ratio to
 // "Extract All Lines" (each mode should stay within 1.2 of it).
 #include "engine/betweenmode.h"
-#include "engine/conversionjob.h"
 #include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
 #include "engine/extractionmode.h"
-#include "engine/extractionrun.h"
 #include "engine/linenumbermode.h"
-#include "engine/progressmodel.h"
 #include "engine/textfiltermode.h"
 #include "engine/textsetmode.h"
-#include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
-#include "results/resulttable.h"
-#include "scriptedprompts.h"
+#include "timedrun.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -33,25 +26,6 @@ struct Mode {
     double best = 1e9;
     int rows = 0;
 };
-
-double timeRun(const QStringList &files, ConverterInstallation &installation, ExtractionMode &mode,
-               int *rows) {
-    ScriptedPrompts prompts;
-    SourceFileList sources;
-    sources.append(files);
-    ResultTable results;
-    ProgressModel progress;
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    bool inProgress = false;
-    QElapsedTimer timer;
-    timer.start();
-    ExtractionRun(environment, inProgress).run(mode);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    *rows = results.count();
-    return seconds;
-}
 
 } // namespace
 
@@ -114,7 +88,9 @@ int main(int argc, char *argv[]) {
     for (int round = 0; round < 3; ++round) {
         for (Mode &mode : modes) {
             const std::unique_ptr<ExtractionMode> made = mode.make();
-            mode.best = std::min(mode.best, timeRun(files, installation, *made, &mode.rows));
+            const TimedRun run = timeExtraction(files, installation, *made);
+            mode.best = std::min(mode.best, run.seconds);
+            mode.rows = run.rows;
         }
     }
 

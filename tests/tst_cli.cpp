@@ -1,5 +1,5 @@
 // tessaline-cli: the rows, the JSON object, passwords, exit statuses and usage errors.
-#include "cli/cliapp.h"
+#include "cliharness.h"
 #include "engine/extractionrun.h"
 #include "pdffixtures.h"
 
@@ -11,23 +11,6 @@
 #include <QtTest>
 
 using namespace PdfFixtures;
-
-namespace {
-struct Outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCli(const QStringList &arguments) {
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.status =
-        runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, out, err);
-    return outcome;
-}
-} // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -45,10 +28,10 @@ private Q_SLOTS:
     }
 
     void jsonNamesEveryFailure() {
-        const Outcome o =
-            runCli({QStringLiteral("--json"), path(QStringLiteral("a.pdf")),
-                    path(QStringLiteral("locked.pdf")), path(QStringLiteral("scan.pdf")),
-                    path(QStringLiteral("missing.pdf"))});
+        const CliOutcome o =
+            runCliInProcess({QStringLiteral("--json"), path(QStringLiteral("a.pdf")),
+                             path(QStringLiteral("locked.pdf")), path(QStringLiteral("scan.pdf")),
+                             path(QStringLiteral("missing.pdf"))});
         QCOMPARE(o.status, 1);
         const QJsonObject json = QJsonDocument::fromJson(o.out.toUtf8()).object();
         QCOMPARE(json[QStringLiteral("columns")].toArray(), QJsonArray{QStringLiteral("Results")});
@@ -84,7 +67,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const Outcome o = runCli(
+        const CliOutcome o = runCliInProcess(
             {QStringLiteral("--password-file"), path(file), path(QStringLiteral("locked.pdf"))});
         QCOMPARE(o.status, status);
         QCOMPARE(o.out, out);
@@ -92,9 +75,9 @@ private Q_SLOTS:
     }
 
     void rowsAreTabSeparated() {
-        const Outcome o =
-            runCli({QStringLiteral("--source-column"), QStringLiteral("--keep-duplicates"),
-                    path(QStringLiteral("a.pdf")), path(QStringLiteral("a.pdf"))});
+        const CliOutcome o =
+            runCliInProcess({QStringLiteral("--source-column"), QStringLiteral("--keep-duplicates"),
+                             path(QStringLiteral("a.pdf")), path(QStringLiteral("a.pdf"))});
         QCOMPARE(o.status, 0);
         const QString a = path(QStringLiteral("a.pdf"));
         QCOMPARE(o.out,
@@ -119,7 +102,7 @@ private Q_SLOTS:
     void usageErrors() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, reason);
-        const Outcome o = runCli(arguments);
+        const CliOutcome o = runCliInProcess(arguments);
         QCOMPARE(o.status, 2);
         QVERIFY(o.out.isEmpty());
         QVERIFY2(o.err.section(QLatin1Char('\n'), 0, 0).contains(reason), qPrintable(o.err));
@@ -127,7 +110,7 @@ private Q_SLOTS:
     }
 
     void help() {
-        const Outcome o = runCli({QStringLiteral("--help")});
+        const CliOutcome o = runCliInProcess({QStringLiteral("--help")});
         QCOMPARE(o.status, 0);
         QVERIFY(o.out.contains(QStringLiteral("--password-file")));
     }

@@ -3,15 +3,14 @@
 #include "engine/conversionjob.h"
 #include "engine/converterinstallation.h"
 #include "engine/converterrunner.h"
-#include "engine/extractionmode.h"
 #include "engine/extractionrun.h"
 #include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
-#include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
 #include <QFile>
@@ -49,48 +48,38 @@ struct Outcome {
 // One "Extract All Lines" run over files, through the given backend with jobs at once.
 Outcome extractAll(const QStringList &files, Backend backend, int jobs,
                    const QStringList &passwords = {}) {
-    ScriptedPrompts prompts;
+    RunHarness h;
     for (const QString &password : passwords)
-        prompts.passwordAnswers << password;
-    SourceFileList sources;
-    sources.append(files);
-    ResultTable results;
-    ProgressModel progress;
-    ConverterInstallation installation;
-    installation.install();
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
+        h.prompts.passwordAnswers << password;
+    h.sources.append(files);
     std::unique_ptr<ConversionService> service;
     if (backend == Backend::Processes) {
-        service = std::make_unique<ProcessPool>(installation.converterPath(), jobs);
+        service = std::make_unique<ProcessPool>(h.installation.converterPath(), jobs);
     } else if (backend == Backend::Workers) {
         auto workers = std::make_unique<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), jobs);
         workers->startWorkers();
         service = std::move(workers);
     }
-    conversion.setService(service.get());
+    h.conversion.setService(service.get());
 
     Outcome outcome;
     QString last;
-    QObject::connect(&progress, &ProgressModel::changed, [&] {
-        if (progress.caption() != last &&
-            progress.caption().startsWith(QStringLiteral("Processing")))
-            outcome.captions << progress.caption() + QLatin1Char('@') +
-                                    QString::number(progress.value());
-        last = progress.caption();
+    QObject::connect(&h.progress, &ProgressModel::changed, [&] {
+        if (h.progress.caption() != last &&
+            h.progress.caption().startsWith(QStringLiteral("Processing")))
+            outcome.captions << h.progress.caption() + QLatin1Char('@') +
+                                    QString::number(h.progress.value());
+        last = h.progress.caption();
     });
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    environment.options.sourceColumn = [] { return true; };
-    environment.options.promptForPassword = [&] { return !passwords.isEmpty(); };
-    bool inProgress = false;
-    AllLinesMode mode;
-    const RunReport report = ExtractionRun(environment, inProgress).run(mode);
-    for (const ResultRow &row : results.rows())
+    h.sourceColumn = true;
+    h.askPassword = !passwords.isEmpty();
+    const RunReport report = h.run();
+    for (const ResultRow &row : h.results.rows())
         outcome.rows << row.first + QLatin1Char('|') + row.second;
     for (const RunFailure &failure : report.failures)
         outcome.failures << failure.path + failure.reason;
     outcome.message = report.message;
-    outcome.passwordPrompts = prompts.passwordPrompts;
+    outcome.passwordPrompts = h.prompts.passwordPrompts;
     return outcome;
 }
 
@@ -207,28 +196,18 @@ private Q_SLOTS:
             "close $f; kill 'KILL', $$; }\n"
             "  system('pdftotext', $pdf, $txt); print(($? >> 8), \"\\n\"); }\n");
         QFile::copy(path(QStringLiteral("text.pdf")), path(QStringLiteral("crash.pdf")));
-        ScriptedPrompts prompts;
-        SourceFileList sources;
-        sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("crash.pdf")),
-                        path(QStringLiteral("text.pdf"))});
-        ResultTable results;
-        ProgressModel progress;
-        ConverterInstallation installation;
-        installation.install();
-        ProcessRunner runner;
-        ConversionJob conversion(installation, runner);
+        RunHarness h;
+        h.sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("crash.pdf")),
+                          path(QStringLiteral("text.pdf"))});
         WorkerPool workers(worker, 1);
         QVERIFY(workers.startWorkers());
-        conversion.setService(&workers);
-        RunEnvironment environment(prompts, sources, results, progress, conversion);
-        bool inProgress = false;
-        AllLinesMode mode;
-        const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+        h.conversion.setService(&workers);
+        const RunReport report = h.run();
         QCOMPARE(int(report.failures.size()), 1);
         QCOMPARE(report.failures[0].path, path(QStringLiteral("crash.pdf")));
         QCOMPARE(report.failures[0].reason, RunReasons::Crashed);
-        QCOMPARE(results.count(), 6); // pages.pdf and text.pdf, none of the half text
-        QCOMPARE(QDir(installation.folder()).entryList(QDir::Files),
+        QCOMPARE(h.results.count(), 6); // pages.pdf and text.pdf, none of the half text
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files),
                  QStringList{QStringLiteral("pdftotext")});
     }
 
@@ -239,20 +218,10 @@ private Q_SLOTS:
         writeScript(hanging, "#!/bin/sh\nexec sleep 600\n");
         ProcessPool pool(hanging, 2);
         pool.setTimeLimit(1);
-        ScriptedPrompts prompts;
-        SourceFileList sources;
-        sources.append({path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf"))});
-        ResultTable results;
-        ProgressModel progress;
-        ConverterInstallation installation;
-        installation.useExternal(hanging);
-        ProcessRunner runner;
-        ConversionJob conversion(installation, runner);
-        conversion.setService(&pool);
-        RunEnvironment environment(prompts, sources, results, progress, conversion);
-        bool inProgress = false;
-        AllLinesMode mode;
-        const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+        RunHarness h(hanging);
+        h.sources.append({path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf"))});
+        h.conversion.setService(&pool);
+        const RunReport report = h.run();
         QCOMPARE(int(report.failures.size()), 2);
         QCOMPARE(report.failures[1].reason, RunReasons::TimedOut);
         QVERIFY(report.message.startsWith(QStringLiteral("Done.")));
@@ -269,37 +238,27 @@ private Q_SLOTS:
                                "exec pdftotext \"$@\"\n");
         QFile::copy(path(QStringLiteral("text.pdf")), path(QStringLiteral("slow.pdf")));
         ProcessPool pool(converter, 2);
-        ScriptedPrompts prompts;
-        SourceFileList sources;
-        sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("slow.pdf")),
-                        path(QStringLiteral("text.pdf"))});
-        ResultTable results;
-        ProgressModel progress;
-        ConverterInstallation installation;
-        installation.useExternal(converter);
-        ProcessRunner runner;
-        ConversionJob conversion(installation, runner);
-        conversion.setService(&pool);
-        RunEnvironment environment(prompts, sources, results, progress, conversion);
+        RunHarness h(converter);
+        h.sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("slow.pdf")),
+                          path(QStringLiteral("text.pdf"))});
+        h.conversion.setService(&pool);
         bool stop = false;
-        environment.stopRequested = [&] { return stop; };
-        QObject::connect(&progress, &ProgressModel::changed, [&] {
-            if (progress.caption() == QStringLiteral("Processing: slow.pdf") && !stop) {
+        h.stopRequested = [&] { return stop; };
+        QObject::connect(&h.progress, &ProgressModel::changed, [&] {
+            if (h.progress.caption() == QStringLiteral("Processing: slow.pdf") && !stop) {
                 QTimer::singleShot(0, [&] {
                     stop = true;
-                    conversion.cancel();
+                    h.conversion.cancel();
                 });
             }
         });
-        bool inProgress = false;
-        AllLinesMode mode;
-        const RunReport report = ExtractionRun(environment, inProgress).run(mode);
+        const RunReport report = h.run();
         QCOMPARE(report.end, RunEnd::Stopped);
         QCOMPARE(report.message, QStringLiteral("Stopped."));
-        QCOMPARE(results.count(), 4); // pages.pdf's lines
+        QCOMPARE(h.results.count(), 4); // pages.pdf's lines
         QVERIFY(report.failures.empty());
         QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), marker}), 1);
-        QCOMPARE(QDir(installation.folder()).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
     void theCacheConvertsNothingTwice() {

@@ -2,7 +2,7 @@
 // fail, the commands' questions and messages, and the command-line options.
 #include "app/errorreport.h"
 #include "app/ui/mainwindow.h"
-#include "cli/cliapp.h"
+#include "cliharness.h"
 #include "engine/progressmodel.h"
 #include "pdffixtures.h"
 #include "results/exportfiles.h"
@@ -65,21 +65,6 @@ public:
 private:
     rlimit m_old{};
 };
-
-struct CliOutcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliOutcome runCli(const QStringList &arguments) {
-    CliOutcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.status =
-        runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, out, err);
-    return outcome;
-}
 
 constexpr int OneColumn = int(ResultTable::Layout::OneColumn);
 constexpr int TwoColumns = int(ResultTable::Layout::TwoColumns);
@@ -381,8 +366,8 @@ private Q_SLOTS:
         writeFile(spaced, "replace me");
 
         const CliOutcome o =
-            runCli({QStringLiteral("--source-column"), QStringLiteral("--save-spaced"), spaced,
-                    QStringLiteral("--save-comma"), comma, pdf});
+            runCliInProcess({QStringLiteral("--source-column"), QStringLiteral("--save-spaced"),
+                             spaced, QStringLiteral("--save-comma"), comma, pdf});
         QCOMPARE(o.status, 0);
         const QByteArray path = pdf.toUtf8();
         const int width = std::max(15, int(pdf.size()));
@@ -396,16 +381,16 @@ private Q_SLOTS:
         QCOMPARE(o.out,
                  pdf + QStringLiteral("\tfirst, line\n") + pdf + QStringLiteral("\tsecond\n"));
 
-        const CliOutcome copy = runCli({QStringLiteral("--clipboard-text"), pdf});
+        const CliOutcome copy = runCliInProcess({QStringLiteral("--clipboard-text"), pdf});
         QCOMPARE(copy.status, 0);
         QCOMPARE(copy.out, QStringLiteral("first, line\r\nsecond\r\n"));
 
         const CliOutcome both =
-            runCli({QStringLiteral("--clipboard-text"), QStringLiteral("--json"), pdf});
+            runCliInProcess({QStringLiteral("--clipboard-text"), QStringLiteral("--json"), pdf});
         QCOMPARE(both.status, 2);
         QVERIFY(both.out.isEmpty());
 
-        const CliOutcome failed = runCli(
+        const CliOutcome failed = runCliInProcess(
             {QStringLiteral("--save-spaced"), m_dir.filePath(QStringLiteral("none/x.txt")), pdf});
         QCOMPARE(failed.status, 1);
         QCOMPARE(failed.err.count(QStringLiteral("Application Error")), 1);

@@ -10,9 +10,9 @@
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,64 +20,13 @@
 
 using namespace PdfFixtures;
 
-namespace {
-
-// A converter that "converts" by copying its input, so a test can hand the run exact text.
-const QByteArray CopyingConverter = "#!/bin/sh\n"
-                                    "for last; do :; done\n"
-                                    "eval \"input=\\${$(($# - 1))}\"\n"
-                                    "exec cp \"$input\" \"$last\"\n";
-
-struct Harness {
-    explicit Harness(const QString &fakeConverter = QString()) {
-        if (fakeConverter.isEmpty())
-            installation.install();
-        else
-            installation.useExternal(fakeConverter);
-    }
-
-    RunReport run() {
-        RunEnvironment environment(prompts, sources, results, progress, conversion);
-        environment.options.promptForPassword = [this] { return askPassword; };
-        environment.options.sourceColumn = [this] { return sourceColumn; };
-        environment.options.keepDuplicates = [this] { return keepDuplicates; };
-        environment.setBusy = [this](bool busy) { busyCalls << busy; };
-        AllLinesMode mode;
-        return ExtractionRun(environment, inProgress).run(mode);
-    }
-
-    QStringList firstCells() const {
-        QStringList cells;
-        for (const ResultRow &row : results.rows())
-            cells << row.first;
-        return cells;
-    }
-
-    ScriptedPrompts prompts;
-    SourceFileList sources;
-    ResultTable results;
-    ProgressModel progress;
-    ConverterInstallation installation;
-    ProcessRunner runner;
-    ConversionJob conversion{installation, runner};
-    bool inProgress = false;
-    bool askPassword = false;
-    bool sourceColumn = false;
-    bool keepDuplicates = false;
-    QList<bool> busyCalls;
-};
-
-} // namespace
-
 class TestExtractionRun : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_fake = m_dir.filePath(QStringLiteral("fake-converter"));
-        writeFile(m_fake, CopyingConverter);
-        QFile::setPermissions(m_fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        m_fake = writeCopyingConverter(m_dir.filePath(QStringLiteral("fake-converter")));
         writeTextPdf(path(QStringLiteral("a.pdf")),
                      QStringList{QStringLiteral("alpha line"), QStringLiteral("Shared Line")});
         writeTextPdf(path(QStringLiteral("b.pdf")),
@@ -90,7 +39,7 @@ private Q_SLOTS:
     }
 
     void emptyListChangesNothing() {
-        Harness h;
+        RunHarness h;
         h.progress.setValue(40);
         const RunReport report = h.run();
         QVERIFY(!report.started);
@@ -101,7 +50,7 @@ private Q_SLOTS:
     }
 
     void aRunInProgressIsNotEntered() {
-        Harness h;
+        RunHarness h;
         h.sources.append(path(QStringLiteral("a.pdf")));
         h.inProgress = true;
         QVERIFY(!h.run().started);
@@ -110,7 +59,7 @@ private Q_SLOTS:
     }
 
     void progressShowsFilesBegun() {
-        Harness h;
+        RunHarness h;
         for (const QString &name :
              {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("a.pdf")})
             h.sources.append(path(name));
@@ -142,7 +91,7 @@ private Q_SLOTS:
     }
 
     void formFeedsAndEmptyLines() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString text = path(QStringLiteral("pages.txt"));
         writeFile(text, "first page\n\n   \nlast of page one\n\fpage two starts\n\f\n\f");
         h.sources.append(text);
@@ -154,7 +103,7 @@ private Q_SLOTS:
     }
 
     void duplicatesInOneColumn() {
-        Harness h;
+        RunHarness h;
         h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});
         h.run();
         // Case counts; the line shared by both files is kept once.
@@ -170,7 +119,7 @@ private Q_SLOTS:
     }
 
     void duplicatesInTwoColumnsArePairs() {
-        Harness h;
+        RunHarness h;
         h.sourceColumn = true;
         const QString a = path(QStringLiteral("a.pdf"));
         const QString b = path(QStringLiteral("b.pdf"));
@@ -196,7 +145,7 @@ private Q_SLOTS:
     }
 
     void optionsAreReadPerLine() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString text = path(QStringLiteral("repeat.txt"));
         writeFile(text, "same\nsame\nsame\n");
         h.sources.append(text);
@@ -209,7 +158,7 @@ private Q_SLOTS:
     }
 
     void failuresAreNamedAndTheRunGoesOn() {
-        Harness h;
+        RunHarness h;
         const QStringList files{
             path(QStringLiteral("a.pdf")),     path(QStringLiteral("locked.pdf")),
             path(QStringLiteral("scan.pdf")),  path(QStringLiteral("bad.pdf")),
@@ -247,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(int, rows);
         QFETCH(QString, reason);
-        Harness h;
+        RunHarness h;
         h.askPassword = true;
         h.sources.append(path(QStringLiteral("locked.pdf")));
         h.prompts.passwordAnswers << answer;
@@ -258,7 +207,7 @@ private Q_SLOTS:
     }
 
     void unreadableTextStillAddsItsLine() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString text = path(QStringLiteral("four.txt"));
         writeFile(text, "abcd\n\f");
         h.sources.append(text);
@@ -310,7 +259,7 @@ private Q_SLOTS:
         private:
             int m_calls = 0;
         };
-        Harness h;
+        RunHarness h;
         h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});
         RunEnvironment environment(h.prompts, h.sources, h.results, h.progress, h.conversion);
         FailingOnce mode;

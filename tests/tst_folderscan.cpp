@@ -3,6 +3,7 @@
 #include "app/settingsstore.h"
 #include "app/ui/mainwindow.h"
 #include "cli/cliapp.h"
+#include "cliharness.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
@@ -21,21 +22,6 @@
 using namespace PdfFixtures;
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCli(const QStringList &arguments) {
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.status =
-        runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, out, err);
-    return outcome;
-}
 
 // Paths relative to a root, sorted, for comparisons that do not depend on listing order.
 QStringList relative(const QStringList &paths, const QString &root) {
@@ -371,7 +357,7 @@ void TestFolderScan::droppedFoldersTakeEveryFileOnce() {
 
 void TestFolderScan::cliBuildsListInOrder() {
     // PATH arguments first (a folder takes every file), then each --scan, then the filters.
-    const Outcome o = runCli(
+    const CliOutcome o = runCliInProcess(
         {QStringLiteral("--list"), QStringLiteral("--scan"), tree(QStringLiteral("sub1")),
          QStringLiteral("--extension"), QStringLiteral("*"), QStringLiteral("--scan"),
          tree(QStringLiteral("other")), QStringLiteral("--remove-containing"),
@@ -383,8 +369,9 @@ void TestFolderScan::cliBuildsListInOrder() {
                         tree(QStringLiteral("sub1/deep/e.pdf")) + QLatin1Char('\n') +
                         tree(QStringLiteral("other/x.pdf")) + QLatin1Char('\n'));
 
-    const Outcome txt = runCli({QStringLiteral("--list"), QStringLiteral("--extension"),
-                                QStringLiteral("txt"), QStringLiteral("--scan"), tree()});
+    const CliOutcome txt =
+        runCliInProcess({QStringLiteral("--list"), QStringLiteral("--extension"),
+                         QStringLiteral("txt"), QStringLiteral("--scan"), tree()});
     QCOMPARE(txt.status, 0);
     QCOMPARE(txt.out, tree(QStringLiteral("c.txt")) + QLatin1Char('\n'));
 }
@@ -411,7 +398,7 @@ void TestFolderScan::cliUsageErrors_data() {
 void TestFolderScan::cliUsageErrors() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
-    const Outcome o = runCli(arguments);
+    const CliOutcome o = runCliInProcess(arguments);
     QCOMPARE(o.status, ExitStatus::Usage);
     QVERIFY2(o.err.contains(QStringLiteral("tessaline-cli: ") + reason), qPrintable(o.err));
     QVERIFY(o.out.isEmpty());

@@ -1,16 +1,8 @@
 // Hostile input: each gives a clear outcome, nothing crashes or hangs, and the rows before it stay.
-#include "cli/cliapp.h"
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
-#include "engine/extractionmode.h"
 #include "engine/extractionrun.h"
 #include "engine/processpool.h"
-#include "engine/progressmodel.h"
-#include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
-#include "results/resulttable.h"
-#include "scriptedprompts.h"
+#include "runharness.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -36,28 +28,14 @@ struct Run {
 
 // "Extract All Lines" over paths, converting with program (the built-in pdftotext when empty).
 Run extractAll(const QStringList &paths, const QString &program = QString(), int timeLimit = 0) {
-    ScriptedPrompts prompts;
-    SourceFileList sources;
-    sources.append(paths);
-    ResultTable results;
-    ProgressModel progress;
-    ConverterInstallation installation;
-    if (program.isEmpty())
-        installation.install();
-    else
-        installation.useExternal(program);
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
-    ProcessPool pool(installation.converterPath(), 2);
+    RunHarness h(program);
+    h.sources.append(paths);
+    ProcessPool pool(h.installation.converterPath(), 2);
     pool.setTimeLimit(timeLimit);
-    conversion.setService(&pool);
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    bool inProgress = false;
-    AllLinesMode mode;
+    h.conversion.setService(&pool);
     Run run;
-    run.report = ExtractionRun(environment, inProgress).run(mode);
-    for (const ResultRow &row : results.rows())
-        run.rows << row.first;
+    run.report = h.run();
+    run.rows = h.firstCells();
     return run;
 }
 
@@ -70,10 +48,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         writeTextPdf(path(QStringLiteral("good.pdf")), QStringList{QStringLiteral("good line")});
-        m_copying = path(QStringLiteral("copying-converter"));
-        writeFile(m_copying, "#!/bin/sh\nfor last; do :; done\neval \"input=\\${$(($# - 1))}\"\n"
-                             "exec cp \"$input\" \"$last\"\n");
-        QFile::setPermissions(m_copying, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        m_copying = writeCopyingConverter(path(QStringLiteral("copying-converter")));
     }
 
     void badFilesAreNamedAndTheRunGoesOn() {

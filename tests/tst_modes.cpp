@@ -1,7 +1,7 @@
 // The modes on the run skeleton: containing / not containing, lines by number, between X and Y
 // and text sets, in the engine and from tessaline-cli.
 #include "app/errorreport.h"
-#include "cli/cliapp.h"
+#include "cliharness.h"
 #include "engine/betweenmode.h"
 #include "engine/conversionjob.h"
 #include "engine/converterinstallation.h"
@@ -15,58 +15,16 @@
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace PdfFixtures;
 
 namespace {
-
-// A converter that "converts" by copying its input, so a test can hand the run exact text.
-const QByteArray CopyingConverter = "#!/bin/sh\n"
-                                    "for last; do :; done\n"
-                                    "eval \"input=\\${$(($# - 1))}\"\n"
-                                    "exec cp \"$input\" \"$last\"\n";
-
-struct Harness {
-    explicit Harness(const QString &fakeConverter = QString()) {
-        if (fakeConverter.isEmpty())
-            installation.install();
-        else
-            installation.useExternal(fakeConverter);
-    }
-
-    RunReport run(ExtractionMode &mode) {
-        RunEnvironment environment(prompts, sources, results, progress, conversion);
-        environment.options.sourceColumn = [this] { return sourceColumn; };
-        environment.options.keepDuplicates = [this] { return keepDuplicates; };
-        environment.setBusy = [this](bool busy) { busyCalls << busy; };
-        return ExtractionRun(environment, inProgress).run(mode);
-    }
-
-    QStringList firstCells() const {
-        QStringList cells;
-        for (const ResultRow &row : results.rows())
-            cells << row.first;
-        return cells;
-    }
-
-    ScriptedPrompts prompts;
-    SourceFileList sources;
-    ResultTable results;
-    ProgressModel progress;
-    ConverterInstallation installation;
-    ProcessRunner runner;
-    ConversionJob conversion{installation, runner};
-    bool inProgress = false;
-    bool sourceColumn = false;
-    bool keepDuplicates = false;
-    QList<bool> busyCalls;
-};
 
 TextSetMode textSet(const QStringList &texts) {
     TextSetMode::Inputs inputs;
@@ -91,21 +49,6 @@ QStringList L(std::initializer_list<const char *> texts) {
     return list;
 }
 
-struct Outcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome runCli(const QStringList &arguments) {
-    Outcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.status =
-        runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, out, err);
-    return outcome;
-}
-
 } // namespace
 
 class TestModes : public QObject {
@@ -115,9 +58,7 @@ private Q_SLOTS:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         QVERIFY(m_dir.isValid());
-        m_fake = path(QStringLiteral("fake-converter"));
-        writeFile(m_fake, CopyingConverter);
-        QFile::setPermissions(m_fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        m_fake = writeCopyingConverter(path(QStringLiteral("fake-converter")));
         writeTextPdf(path(QStringLiteral("totals.pdf")),
                      QStringList{QStringLiteral("Total: 5"), QStringLiteral("SUBTOTAL"),
                                  QStringLiteral("the total is"), QStringLiteral("Sum: 5"),
@@ -204,7 +145,7 @@ private Q_SLOTS:
 
     // Lines are counted and stored as read: empty lines and form feeds included.
     void numbersKeepFormFeedsAndEmptyLines() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString text = path(QStringLiteral("numbers.txt"));
         writeFile(text, "one\r\n\r\n\fthree\r\n\f");
         h.sources.append({text, text});
@@ -222,7 +163,7 @@ private Q_SLOTS:
     }
 
     void numbersReportEachBadPieceAndGoOn() {
-        Harness h;
+        RunHarness h;
         h.sources.append(path(QStringLiteral("letters.pdf")));
         QString input = QStringLiteral("1,x,,3");
         LineNumberMode mode([&input] { return input; });
@@ -243,7 +184,7 @@ private Q_SLOTS:
     }
 
     void numbersWithoutFilesStillRun() {
-        Harness h;
+        RunHarness h;
         QString input = QStringLiteral("1");
         LineNumberMode mode([&input] { return input; });
         const RunReport report = h.run(mode);
@@ -251,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
         QCOMPARE(h.results.layout(), ResultTable::Layout::OneColumn);
 
-        Harness empty;
+        RunHarness empty;
         input.clear();
         empty.sources.append(path(QStringLiteral("letters.pdf")));
         QCOMPARE(empty.run(mode).end, RunEnd::MissingInput);
@@ -276,7 +217,7 @@ private Q_SLOTS:
         QFETCH(bool, containing);
         QFETCH(QString, text);
         QFETCH(QStringList, rows);
-        Harness h;
+        RunHarness h;
         h.sources.append(path(QStringLiteral("totals.pdf")));
         TextFilterMode mode(containing ? TextFilterMode::Kind::Containing
                                        : TextFilterMode::Kind::NotContaining,
@@ -286,7 +227,7 @@ private Q_SLOTS:
     }
 
     void notContainingSkipsEmptyLinesAndFormFeeds() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString text = path(QStringLiteral("feeds.txt"));
         writeFile(text, "keep me\r\n\r\n\f\r\n\fpage two\r\nskip x\r\n\f");
         h.sources.append(text);
@@ -298,7 +239,7 @@ private Q_SLOTS:
     }
 
     void containingChecksItsTextFirst() {
-        Harness h;
+        RunHarness h;
         TextFilterMode mode(TextFilterMode::Kind::Containing, [] { return QString(); });
         const RunReport report = h.run(mode);
         QCOMPARE(report.end, RunEnd::MissingInput);
@@ -330,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QStringList, set);
         QFETCH(bool, keep);
         QFETCH(QStringList, rows);
-        Harness h;
+        RunHarness h;
         h.keepDuplicates = keep;
         h.sources.append(path(QStringLiteral("pets.pdf")));
         TextSetMode mode = textSet(set);
@@ -339,7 +280,7 @@ private Q_SLOTS:
     }
 
     void textSetPairsAndFormFeeds() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString a = path(QStringLiteral("set-a.txt"));
         const QString b = path(QStringLiteral("set-b.txt"));
         writeFile(a, "a cat\r\n\fcat on page two\r\n\f");
@@ -357,13 +298,13 @@ private Q_SLOTS:
     }
 
     void textSetChecksFilesFirst() {
-        Harness none;
+        RunHarness none;
         TextSetMode empty = textSet({});
         QCOMPARE(none.run(empty).end, RunEnd::NoFiles);
         QCOMPARE(none.prompts.messages, QStringList{QStringLiteral("No files added.")});
         QCOMPARE(none.results.layout(), ResultTable::Layout::StartUp);
 
-        Harness some;
+        RunHarness some;
         some.sources.append(path(QStringLiteral("pets.pdf")));
         some.prompts.onMessage = [&](const QString &) {
             // The columns are rebuilt and the hourglass gone when the message shows.
@@ -378,7 +319,7 @@ private Q_SLOTS:
     }
 
     void betweenRun() {
-        Harness h(m_fake);
+        RunHarness h(m_fake);
         const QString text = path(QStringLiteral("between.txt"));
         writeFile(text, "<a> <b>\r\n<a> <\r\nc>\r\n\f");
         h.sources.append({text, text});
@@ -397,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(h.results.row(3).second, QStringLiteral("a"));
 
         BetweenMode missing = between(QStringLiteral("<"), QString(), true);
-        Harness empty;
+        RunHarness empty;
         QCOMPARE(empty.run(missing).end, RunEnd::MissingInput);
         QCOMPARE(empty.prompts.messages,
                  QStringList{QStringLiteral("Fill out starting text (or character) and fill out "
@@ -436,7 +377,7 @@ private Q_SLOTS:
             if (argument.endsWith(QStringLiteral(".pdf")))
                 argument = path(argument);
         }
-        const Outcome o = runCli(arguments);
+        const CliOutcome o = runCliInProcess(arguments);
         QCOMPARE(o.out, out);
         QCOMPARE(o.status, 0);
     }
@@ -459,16 +400,17 @@ private Q_SLOTS:
     void commandLineInputChecks() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const Outcome o = runCli(arguments + QStringList{path(QStringLiteral("letters.pdf"))});
+        const CliOutcome o =
+            runCliInProcess(arguments + QStringList{path(QStringLiteral("letters.pdf"))});
         QCOMPARE(o.status, 2);
         QVERIFY(o.out.isEmpty());
         QVERIFY2(o.err.contains(message), qPrintable(o.err));
     }
 
     void commandLineNumberErrorsGoOn() {
-        const Outcome o = runCli({QStringLiteral("--mode"), QStringLiteral("numbers"),
-                                  QStringLiteral("--numbers"), QStringLiteral("2,40000,4"),
-                                  path(QStringLiteral("letters.pdf"))});
+        const CliOutcome o = runCliInProcess(
+            {QStringLiteral("--mode"), QStringLiteral("numbers"), QStringLiteral("--numbers"),
+             QStringLiteral("2,40000,4"), path(QStringLiteral("letters.pdf"))});
         QCOMPARE(o.status, 0);
         QCOMPARE(o.out, QStringLiteral("Bravo\n"));
         QVERIFY2(o.err.contains(QStringLiteral("Overflow")), qPrintable(o.err));
@@ -476,8 +418,8 @@ private Q_SLOTS:
     }
 
     void commandLineUnknownMode() {
-        const Outcome o = runCli({QStringLiteral("--mode"), QStringLiteral("sideways"),
-                                  path(QStringLiteral("letters.pdf"))});
+        const CliOutcome o = runCliInProcess({QStringLiteral("--mode"), QStringLiteral("sideways"),
+                                              path(QStringLiteral("letters.pdf"))});
         QCOMPARE(o.status, 2);
         QVERIFY(o.err.contains(QStringLiteral("sideways")));
         QVERIFY(o.out.isEmpty());

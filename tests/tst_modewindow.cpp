@@ -1,7 +1,7 @@
 // The modes driven through the main window's buttons and the two dialogs, and the same rows
 // from tessaline-cli.
 #include "app/ui/mainwindow.h"
-#include "cli/cliapp.h"
+#include "cliharness.h"
 #include "engine/ui/betweendialog.h"
 #include "engine/ui/textsetdialog.h"
 #include "filelist/sourcefilelist.h"
@@ -55,15 +55,6 @@ BetweenDialog *openBetween(MainWindow &window) {
 TextSetDialog *openTextSet(MainWindow &window) {
     window.button(QStringLiteral("PushButton15"))->click();
     return window.findChild<TextSetDialog *>();
-}
-
-QString cliRows(const QStringList &arguments) {
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, outStream, errStream);
-    return out;
 }
 
 } // namespace
@@ -339,7 +330,7 @@ private Q_SLOTS:
         QString rows;
         for (const QString &cell : firstCells(window))
             rows += cell + QLatin1Char('\n');
-        QCOMPARE(cliRows(arguments + files), rows);
+        QCOMPARE(runCliInProcess(arguments + files).out, rows);
     }
 
 private:

@@ -2,7 +2,7 @@
 // password prompt, the click on the source list and the command line's --preview.
 #include "app/errorreport.h"
 #include "app/ui/mainwindow.h"
-#include "cli/cliapp.h"
+#include "cliharness.h"
 #include "engine/conversionjob.h"
 #include "engine/converterinstallation.h"
 #include "engine/converterrunner.h"
@@ -22,21 +22,6 @@
 using namespace PdfFixtures;
 
 namespace {
-
-struct CliOutcome {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliOutcome runCli(const QStringList &arguments) {
-    CliOutcome outcome;
-    QTextStream out(&outcome.out);
-    QTextStream err(&outcome.err);
-    outcome.status =
-        runCommandLine(QStringList{QStringLiteral("tessaline-cli")} + arguments, out, err);
-    return outcome;
-}
 
 QStringList numberedLines(int first, int last) {
     QStringList lines;
@@ -270,7 +255,7 @@ private Q_SLOTS:
         QStringList full{QStringLiteral("--preview"), path(arguments[0])};
         if (arguments.size() > 1)
             full << arguments[1] << path(arguments[2]);
-        const CliOutcome o = runCli(full);
+        const CliOutcome o = runCliInProcess(full);
         QCOMPARE(o.status, status);
         QStringList printed = o.out.split(QLatin1Char('\n'));
         QCOMPARE(printed.takeLast(), QString());

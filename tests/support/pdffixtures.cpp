@@ -54,9 +54,8 @@ void writeImagePdf(const QString &path) {
 void writeProtectedPdf(const QString &source, const QString &target, const QString &userPassword,
                        const QString &ownerPassword) {
     const int status = QProcess::execute(
-        QStringLiteral("qpdf"),
-        {QStringLiteral("--encrypt"), userPassword, ownerPassword, QStringLiteral("256"),
-         QStringLiteral("--"), source, target});
+        QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), userPassword, ownerPassword,
+                                 QStringLiteral("256"), QStringLiteral("--"), source, target});
     if (status != 0)
         throw std::runtime_error("qpdf could not encrypt the test PDF");
 }
@@ -66,6 +65,16 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write a test file");
+}
+
+QString writeCopyingConverter(const QString &path) {
+    // pdftotext's arguments end with the PDF and the text file.
+    writeFile(path, "#!/bin/sh\n"
+                    "for last; do :; done\n"
+                    "eval \"input=\\${$(($# - 1))}\"\n"
+                    "exec cp \"$input\" \"$last\"\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return path;
 }
 
 } // namespace PdfFixtures

@@ -20,5 +20,8 @@ void writeProtectedPdf(const QString &source, const QString &target, const QStri
                        const QString &ownerPassword);
 // Writes bytes to a file, making its folder.
 void writeFile(const QString &path, const QByteArray &bytes);
+// An executable script standing in for pdftotext that "converts" by copying its input to its
+// output, so a test can hand a run exact text. Returns path.
+QString writeCopyingConverter(const QString &path);
 
 } // namespace PdfFixtures
