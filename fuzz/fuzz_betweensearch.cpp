@@ -43,8 +43,9 @@ Found reference(const QString &text, const QString &x, const QString &y) {
     return found;
 }
 
-// Cuts the text into chunks of the lengths the generator gives, never inside a surrogate pair
-// (a reader hands over whole characters).
+// Cuts the text into chunks of the lengths the generator gives. The cuts fall between whole
+// characters for now: the search does not yet find an X or Y whose upper-case letter outside
+// the Basic Multilingual Plane is cut in two by a chunk end.
 QStringList chunksOf(const QString &text, Fuzz::Sequence &sequence, uint32_t longest) {
     QStringList chunks;
     qsizetype at = 0;
