@@ -93,6 +93,12 @@ private Q_SLOTS:
         QCOMPARE(chunks[2].size(), 18928);
         writeFile(path, "");
         QCOMPARE(readFileToStringFso(path, prompts), QStringList{QString()});
+        // A character outside the BMP across the 65,536th position moves whole to the next chunk.
+        writeFile(path, QByteArray(65535, 'x') + "\xf0\x90\x90\x80" + "tail");
+        const QStringList split = readFileToStringFso(path, prompts);
+        QCOMPARE(split.size(), 2);
+        QCOMPARE(split[0].size(), 65535);
+        QCOMPARE(split[1], QString::fromUtf8("\xf0\x90\x90\x80tail"));
     }
 
     void unreadableFileIsReportedOnce() {

@@ -144,9 +144,14 @@ void forEachChunk(const QString &path, Prompts &prompts,
     readBlocks(path, procedure, [&](const QString &block) {
         pending += block;
         qsizetype at = 0;
-        for (; pending.size() - at >= TextChunkSize; at += TextChunkSize) {
-            chunk(pending.mid(at, TextChunkSize));
+        while (pending.size() - at >= TextChunkSize) {
+            // A character outside the BMP stays whole: half of it would match nothing.
+            qsizetype size = TextChunkSize;
+            if (pending.at(at + size - 1).isHighSurrogate())
+                --size;
+            chunk(pending.mid(at, size));
             any = true;
+            at += size;
         }
         pending.remove(0, at);
         return true;
