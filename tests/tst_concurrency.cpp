@@ -212,10 +212,11 @@ private Q_SLOTS:
     }
 
     void aConversionPastItsTimeLimitIsEnded() {
+        // The converter becomes a sleep whose command line names this test process alone.
         const QString marker =
-            QStringLiteral("tessaline-test-hang-%1").arg(QCoreApplication::applicationPid());
-        const QString hanging = path(marker);
-        writeScript(hanging, "#!/bin/sh\nexec sleep 600\n");
+            QStringLiteral("sleep %1").arg(1000000 + QCoreApplication::applicationPid());
+        const QString hanging = path(QStringLiteral("hanging-converter"));
+        writeScript(hanging, "#!/bin/sh\nexec " + marker.toUtf8() + "\n");
         ProcessPool pool(hanging, 2);
         pool.setTimeLimit(1);
         RunHarness h(hanging);
@@ -231,11 +232,13 @@ private Q_SLOTS:
     void stoppingKeepsTheRowsSoFar() {
         // The second file never finishes converting; the stop comes while it runs.
         const QString marker =
-            QStringLiteral("tessaline-test-stop-%1").arg(QCoreApplication::applicationPid());
-        const QString converter = path(marker);
+            QStringLiteral("sleep %1").arg(2000000 + QCoreApplication::applicationPid());
+        const QString converter = path(QStringLiteral("stopping-converter"));
         writeScript(converter, "#!/bin/sh\n"
-                               "case \"$1\" in *slow*) exec sleep 600;; esac\n"
-                               "exec pdftotext \"$@\"\n");
+                               "case \"$1\" in *slow*) exec " +
+                                   marker.toUtf8() +
+                                   ";; esac\n"
+                                   "exec pdftotext \"$@\"\n");
         QFile::copy(path(QStringLiteral("text.pdf")), path(QStringLiteral("slow.pdf")));
         ProcessPool pool(converter, 2);
         RunHarness h(converter);

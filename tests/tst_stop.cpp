@@ -27,10 +27,11 @@ private Q_SLOTS:
         writeTextPdf(path(QStringLiteral("a.pdf")), QStringList{QStringLiteral("first file line")});
         QFile::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")));
         writeTextPdf(path(QStringLiteral("b.pdf")), QStringList{QStringLiteral("third file line")});
-        m_marker = QStringLiteral("tessaline-stop-test-%1").arg(QCoreApplication::applicationPid());
-        const QString converter = path(m_marker);
-        writeFile(converter, "#!/bin/sh\ncase \"$1\" in *slow*) exec sleep 600;; esac\n"
-                             "exec pdftotext \"$@\"\n");
+        // The slow conversion becomes a sleep whose command line names this test process alone.
+        m_marker = QStringLiteral("sleep %1").arg(3000000 + QCoreApplication::applicationPid());
+        const QString converter = path(QStringLiteral("slow-converter"));
+        writeFile(converter, "#!/bin/sh\ncase \"$1\" in *slow*) exec " + m_marker.toUtf8() +
+                                 ";; esac\nexec pdftotext \"$@\"\n");
         QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         SettingsStore().save(SettingKeys::Converter, QStringLiteral("pdftotext"));
     }
@@ -39,7 +40,7 @@ private Q_SLOTS:
         SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
         ScriptedPrompts prompts;
         MainWindow window(prompts);
-        QVERIFY(window.converter().useExternal(path(m_marker)));
+        QVERIFY(window.converter().useExternal(path(QStringLiteral("slow-converter"))));
         window.sources().append({path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")),
                                  path(QStringLiteral("b.pdf"))});
         QPushButton *stop = window.findChild<QPushButton *>(QStringLiteral("StopButton"));
@@ -75,7 +76,7 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         MainWindow window(prompts);
         window.findChild<QSpinBox *>(QStringLiteral("TimeLimit"))->setValue(1);
-        QVERIFY(window.converter().useExternal(path(m_marker)));
+        QVERIFY(window.converter().useExternal(path(QStringLiteral("slow-converter"))));
         window.sources().append({path(QStringLiteral("slow.pdf")), path(QStringLiteral("b.pdf"))});
         QTest::mouseClick(window.button(QStringLiteral("PushButton13")), Qt::LeftButton);
         QCOMPARE(prompts.messages,
