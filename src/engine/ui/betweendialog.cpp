@@ -15,20 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString location(const QString &procedure) {
-    return ErrorReport::location(QStringLiteral("Form2"), procedure);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption) {
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
-
-BetweenDialog::BetweenDialog(MainWindow &window) : QDialog(&window), m_window(window) {
+BetweenDialog::BetweenDialog(MainWindow &window) : WindowDialog(window, QStringLiteral("Form2")) {
     buildControls();
     setDialogPointer(*this, m_window, false);
     formLoad();
@@ -125,18 +112,4 @@ RunReport BetweenDialog::startExtracting() {
     // The hourglass belongs to this dialog, which is the window in front during the run.
     environment.setBusy = [this](bool busy) { setDialogPointer(*this, m_window, busy); };
     return ExtractionRun(std::move(environment), m_runInProgress).run(mode);
-}
-
-void BetweenDialog::closeEvent(QCloseEvent *event) {
-    Procedure unload(m_window.prompts(), location(QStringLiteral("Form_QueryUnload")));
-    bool closing = false;
-    unload.step(1, [&] { closing = m_window.isClosing(); });
-    if (closing) {
-        event->accept();
-        deleteLater();
-        return;
-    }
-    // Closing only hides: the inputs stay for the next opening.
-    event->ignore();
-    hide();
 }

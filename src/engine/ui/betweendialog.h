@@ -2,7 +2,7 @@
 
 #include "engine/extractionrun.h"
 
-#include <QDialog>
+#include "engine/ui/windowdialog.h"
 
 class MainWindow;
 class QCheckBox;
@@ -12,7 +12,7 @@ class QPushButton;
 // "Extract Between": the start and end texts, the include options and the run over the main
 // window's files. Made once and hidden when closed, so its inputs stay; they are also saved as
 // they change and read back when it is made.
-class BetweenDialog final : public QDialog {
+class BetweenDialog final : public WindowDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BetweenDialog)
 
@@ -30,14 +30,10 @@ public:
     // "Start Extracting".
     RunReport startExtracting();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void buildControls();
     void formLoad();
 
-    MainWindow &m_window;
     bool m_runInProgress = false;
     QLineEdit *m_text1 = nullptr;
     QLineEdit *m_text2 = nullptr;

@@ -19,20 +19,7 @@
 
 #include <memory>
 
-namespace {
-QString location(const QString &procedure) {
-    return ErrorReport::location(QStringLiteral("Form3"), procedure);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption) {
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-} // namespace
-
-TextSetDialog::TextSetDialog(MainWindow &window) : QDialog(&window), m_window(window) {
+TextSetDialog::TextSetDialog(MainWindow &window) : WindowDialog(window, QStringLiteral("Form3")) {
     buildControls();
     setDialogPointer(*this, m_window, false);
 
@@ -156,18 +143,4 @@ RunReport TextSetDialog::startExtracting() {
     run.step(10, [&] { close(); });
     m_runInProgress = false;
     return report;
-}
-
-void TextSetDialog::closeEvent(QCloseEvent *event) {
-    Procedure unload(m_window.prompts(), location(QStringLiteral("Form_QueryUnload")));
-    bool closing = false;
-    unload.step(1, [&] { closing = m_window.isClosing(); });
-    if (closing) {
-        event->accept();
-        deleteLater();
-        return;
-    }
-    // Closing only hides: the set stays for the next opening.
-    event->ignore();
-    hide();
 }

@@ -2,7 +2,7 @@
 
 #include "engine/extractionrun.h"
 
-#include <QDialog>
+#include "engine/ui/windowdialog.h"
 #include <QStringList>
 
 class MainWindow;
@@ -11,7 +11,7 @@ class QPushButton;
 
 // "Extract Lines Containing These Text Sets": the set of texts, kept only while the program
 // runs, and the run over the main window's files, which closes the dialog when it ends.
-class TextSetDialog final : public QDialog {
+class TextSetDialog final : public WindowDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TextSetDialog)
 
@@ -31,13 +31,9 @@ public:
     // "Start Extracting".
     RunReport startExtracting();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void buildControls();
 
-    MainWindow &m_window;
     bool m_runInProgress = false;
     QComboBox *m_combo1 = nullptr;
 };
