@@ -13,6 +13,20 @@ const QString &emptyCell() {
     return empty;
 }
 
+// Hands each row to take, calling perRow before each row and once after the last. The callback
+// may let events through that change the table, so the count is read again after it and no
+// reference to a row is held across it.
+template <typename Take>
+void forEachRowLive(const ResultTable &table, const RowCallback &perRow, Take &&take) {
+    for (int i = 0;; ++i) {
+        if (perRow)
+            perRow();
+        if (i >= table.count())
+            return;
+        take(table.row(i));
+    }
+}
+
 std::vector<int> columnWidths(const ResultTable &table, bool withTitles,
                               const RowCallback &perRow) {
     std::vector<int> widths(size_t(table.columnCount()), 0);
@@ -20,17 +34,10 @@ std::vector<int> columnWidths(const ResultTable &table, bool withTitles,
         for (size_t c = 0; c < widths.size(); ++c)
             widths[c] = int(table.column(int(c)).title.size());
     }
-    // The callback may let events through that change the table, so the count is read again
-    // after it and no reference to a row is held across it.
-    for (int i = 0;; ++i) {
-        if (perRow)
-            perRow();
-        if (i >= table.count())
-            break;
-        const ResultRow &row = table.row(i);
+    forEachRowLive(table, perRow, [&](const ResultRow &row) {
         for (size_t c = 0; c < widths.size(); ++c)
             widths[c] = std::max(widths[c], int(cellOf(row, int(c)).size()));
-    }
+    });
     return widths;
 }
 
@@ -95,14 +102,10 @@ QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) 
     for (const ResultRow &row : table.rows())
         length += row.first.size() + 1;
     text.reserve(length);
-    for (int i = 0;; ++i) {
-        if (perRow)
-            perRow();
-        if (i >= table.count())
-            break;
-        text += table.row(i).first;
+    forEachRowLive(table, perRow, [&](const ResultRow &row) {
+        text += row.first;
         text += QLatin1Char(',');
-    }
+    });
     return text + lineEnd;
 }
 
@@ -111,12 +114,7 @@ QString clipboardText(const ResultTable &table, const RowCallback &perRow) {
     if (table.count() == 0)
         return text;
     const std::vector<int> widths = clipboardColumnWidths(table, perRow);
-    for (int i = 0;; ++i) {
-        if (perRow)
-            perRow();
-        if (i >= table.count())
-            break;
-        const ResultRow &row = table.row(i);
+    forEachRowLive(table, perRow, [&](const ResultRow &row) {
         const qsizetype start = text.size();
         for (size_t c = 0; c < widths.size(); ++c)
             appendPaddedCell(text, cellOf(row, int(c)), widths[c]);
@@ -127,7 +125,7 @@ QString clipboardText(const ResultTable &table, const RowCallback &perRow) {
             --end;
         text.truncate(end);
         text += lineEnd;
-    }
+    });
     return text;
 }
 
