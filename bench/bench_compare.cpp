@@ -4,10 +4,11 @@
 // second run with the text cache (on disk for the command line, in memory as in the window).
 #include "pdffixtures.h"
 
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
+#include "engine/conversionrequest.h"
+#include "engine/conversionservice.h"
+#include "engine/converterpaths.h"
 #include "engine/extractionmode.h"
+#include "engine/jobconversions.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
 #include "timedrun.h"
@@ -140,17 +141,18 @@ int main(int argc, char *argv[]) {
     compare("long files", large, longFiles, dir.filePath(QStringLiteral("cache-long")));
 
     // As the window does it: workers beside tessaline-cli and a text cache in memory.
-    ConverterInstallation installation;
-    installation.install();
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
-    WorkerPool workers(QFileInfo(QStringLiteral(TESSALINE_CLI)).absolutePath() +
-                           QStringLiteral("/tessaline-convert"),
-                       QThread::idealThreadCount());
-    workers.startWorkers();
-    conversion.setService(&workers);
+    ConverterPaths installation;
+    installation.locate();
+    auto workers =
+        std::make_shared<WorkerPool>(QFileInfo(QStringLiteral(TESSALINE_CLI)).absolutePath() +
+                                         QStringLiteral("/tessaline-convert"),
+                                     QThread::idealThreadCount());
+    workers->startWorkers();
     TextCache cache;
-    conversion.setCache(&cache);
+    ConverterSetup conversion;
+    conversion.service = workers;
+    conversion.paths = &installation;
+    conversion.cache = &cache;
     AllLinesMode allLines;
     const double first = timeExtraction(smallFiles, conversion, allLines).seconds;
     const double second = timeExtraction(smallFiles, conversion, allLines).seconds;

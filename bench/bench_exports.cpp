@@ -1,6 +1,6 @@
 // Prints how long the spaced text file, the comma-delimited file and the clipboard text take for
 // 100,000 and 1,000,000 result rows, and the time per row of each, which should stay flat.
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "engine/progressmodel.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"

@@ -1,6 +1,6 @@
 // Prints how "Extract All Lines" compares with a plain shell loop of pdftotext over 200 one-page
 // PDFs, and how the duplicate test scales from 100,000 to 1,000,000 lines.
-#include "engine/converterinstallation.h"
+#include "engine/converterpaths.h"
 #include "engine/extractionmode.h"
 #include "pdffixtures.h"
 #include "timedrun.h"
@@ -41,8 +41,8 @@ int main(int argc, char *argv[]) {
         loopBest = std::min(loopBest, double(timer.nsecsElapsed()) / 1e9);
     }
 
-    ConverterInstallation installation;
-    installation.install();
+    ConverterPaths installation;
+    installation.locate();
     AllLinesMode allLines;
     double runBest = 1e9;
     int rows = 0;
@@ -56,8 +56,8 @@ int main(int argc, char *argv[]) {
                 loopBest, runBest, rows, runBest / loopBest);
 
     // The duplicate test: a converter that copies its input hands the run a big text.
-    ConverterInstallation copying;
-    copying.useExternal(
+    ConverterPaths copying;
+    copying.useProgram(
         PdfFixtures::writeCopyingConverter(dir.filePath(QStringLiteral("copy-converter"))));
     double previous = 0;
     for (const int lines : {100000, 1000000}) {

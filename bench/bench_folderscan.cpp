@@ -56,7 +56,6 @@ qint64 findOnce(const QString &root, qsizetype &found) {
 
 qint64 scanOnce(const QString &root, qsizetype &found) {
     ScanHooks hooks;
-    hooks.pump = [] { QCoreApplication::processEvents(); };
     QElapsedTimer timer;
     timer.start();
     const QStringList paths =

@@ -1,7 +1,7 @@
 // Prints the time of each extraction mode over the same 200 one-page PDFs, and its ratio to
 // "Extract All Lines" (each mode should stay within 1.2 of it).
 #include "engine/betweenmode.h"
-#include "engine/converterinstallation.h"
+#include "engine/converterpaths.h"
 #include "engine/extractionmode.h"
 #include "engine/linenumbermode.h"
 #include "engine/textfiltermode.h"
@@ -48,42 +48,33 @@ int main(int argc, char *argv[]) {
         files << file;
     }
 
-    const auto pump = [] { QCoreApplication::processEvents(); };
     std::vector<Mode> modes;
     modes.push_back({"Extract All Lines", [] { return std::make_unique<AllLinesMode>(); }});
     modes.push_back({"Containing", [] {
-                         return std::make_unique<TextFilterMode>(
-                             TextFilterMode::Kind::Containing,
-                             [] { return QStringLiteral("ITEM"); });
+                         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::Containing,
+                                                                 QStringLiteral("ITEM"));
                      }});
     modes.push_back({"Not containing", [] {
                          return std::make_unique<TextFilterMode>(
-                             TextFilterMode::Kind::NotContaining,
-                             [] { return QStringLiteral("widget"); });
+                             TextFilterMode::Kind::NotContaining, QStringLiteral("widget"));
                      }});
     modes.push_back({"By number", [] {
-                         return std::make_unique<LineNumberMode>(
-                             [] { return QStringLiteral("1,3,5,7,22,23"); });
+                         return std::make_unique<LineNumberMode>(QStringLiteral("1,3,5,7,22,23"));
                      }});
-    modes.push_back({"Between X and Y", [pump] {
+    modes.push_back({"Between X and Y", [] {
                          BetweenMode::Inputs inputs;
-                         inputs.start = [] { return QStringLiteral("("); };
-                         inputs.end = [] { return QStringLiteral(")"); };
-                         inputs.onStart = pump;
+                         inputs.start = QStringLiteral("(");
+                         inputs.end = QStringLiteral(")");
                          return std::make_unique<BetweenMode>(std::move(inputs));
                      }});
-    modes.push_back({"Text set", [pump] {
-                         TextSetMode::Inputs inputs;
-                         inputs.texts = [] {
-                             return QStringList{QStringLiteral("total"), QStringLiteral("size 3"),
-                                                QStringLiteral("ORDER")};
-                         };
-                         inputs.beforeLine = pump;
-                         return std::make_unique<TextSetMode>(std::move(inputs));
+    modes.push_back({"Text set", [] {
+                         return std::make_unique<TextSetMode>(QStringList{QStringLiteral("total"),
+                                                                          QStringLiteral("size 3"),
+                                                                          QStringLiteral("ORDER")});
                      }});
 
-    ConverterInstallation installation;
-    installation.install();
+    ConverterPaths installation;
+    installation.locate();
     // Rounds interleave the modes so that a slow moment of the machine hits them alike.
     for (int round = 0; round < 3; ++round) {
         for (Mode &mode : modes) {

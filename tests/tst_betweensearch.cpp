@@ -40,10 +40,10 @@ QStringList chunked(const QString &text, qsizetype size) {
 QStringList modePieces(const QStringList &chunks, const QString &x, const QString &y, bool includeX,
                        bool includeY) {
     BetweenMode::Inputs inputs;
-    inputs.start = [x] { return x; };
-    inputs.end = [y] { return y; };
-    inputs.includeStart = [includeX] { return includeX; };
-    inputs.includeEnd = [includeY] { return includeY; };
+    inputs.start = x;
+    inputs.end = y;
+    inputs.includeStart = includeX;
+    inputs.includeEnd = includeY;
     BetweenMode mode(std::move(inputs));
     QStringList pieces;
     mode.search(chunks, [&pieces](const QString &piece) { pieces << piece; });

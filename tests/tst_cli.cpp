@@ -1,6 +1,6 @@
 // tessaline-cli: the rows, the JSON object, passwords, exit statuses and usage errors.
 #include "cliharness.h"
-#include "engine/extractionrun.h"
+#include "engine/extractionjob.h"
 #include "pdffixtures.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // Several conversions at once give what one at a time gives; workers write pdftotext's very
 // text; a crash, a time limit, a stop and the text cache each end as they should.
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
-#include "engine/extractionrun.h"
+#include "engine/conversionrequest.h"
+#include "engine/conversionservice.h"
+#include "engine/converterpaths.h"
+#include "engine/extractionjob.h"
 #include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
@@ -52,15 +52,13 @@ Outcome extractAll(const QStringList &files, Backend backend, int jobs,
     for (const QString &password : passwords)
         h.prompts.passwordAnswers << password;
     h.sources.append(files);
-    std::unique_ptr<ConversionService> service;
     if (backend == Backend::Processes) {
-        service = std::make_unique<ProcessPool>(h.installation.converterPath(), jobs);
+        h.service = std::make_shared<ProcessPool>(h.installation.converterPath(), jobs);
     } else if (backend == Backend::Workers) {
-        auto workers = std::make_unique<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), jobs);
+        auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), jobs);
         workers->startWorkers();
-        service = std::move(workers);
+        h.service = std::move(workers);
     }
-    h.conversion.setService(service.get());
 
     Outcome outcome;
     QString last;
@@ -201,14 +199,13 @@ private Q_SLOTS:
                           path(QStringLiteral("text.pdf"))});
         WorkerPool workers(worker, 1);
         QVERIFY(workers.startWorkers());
-        h.conversion.setService(&workers);
+        h.useService(workers);
         const RunReport report = h.run();
         QCOMPARE(int(report.failures.size()), 1);
         QCOMPARE(report.failures[0].path, path(QStringLiteral("crash.pdf")));
         QCOMPARE(report.failures[0].reason, RunReasons::Crashed);
         QCOMPARE(h.results.count(), 6); // pages.pdf and text.pdf, none of the half text
-        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("pdftotext")});
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
     void aConversionPastItsTimeLimitIsEnded() {
@@ -221,7 +218,7 @@ private Q_SLOTS:
         pool.setTimeLimit(1);
         RunHarness h(hanging);
         h.sources.append({path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf"))});
-        h.conversion.setService(&pool);
+        h.useService(pool);
         const RunReport report = h.run();
         QCOMPARE(int(report.failures.size()), 2);
         QCOMPARE(report.failures[1].reason, RunReasons::TimedOut);
@@ -244,17 +241,16 @@ private Q_SLOTS:
         RunHarness h(converter);
         h.sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("slow.pdf")),
                           path(QStringLiteral("text.pdf"))});
-        h.conversion.setService(&pool);
+        h.useService(pool);
         bool stop = false;
-        h.stopRequested = [&] { return stop; };
-        QObject::connect(&h.progress, &ProgressModel::changed, [&] {
-            if (h.progress.caption() == QStringLiteral("Processing: slow.pdf") && !stop) {
-                QTimer::singleShot(0, [&] {
+        h.onStart = [&](ExtractionJob &job) {
+            QObject::connect(&h.progress, &ProgressModel::changed, &job, [&] {
+                if (h.progress.caption() == QStringLiteral("Processing: slow.pdf") && !stop) {
                     stop = true;
-                    h.conversion.cancel();
-                });
-            }
-        });
+                    QTimer::singleShot(0, &job, [&job] { job.cancel(); });
+                }
+            });
+        };
         const RunReport report = h.run();
         QCOMPARE(report.end, RunEnd::Stopped);
         QCOMPARE(report.message, QStringLiteral("Stopped."));
@@ -271,18 +267,13 @@ private Q_SLOTS:
                     "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
         const QString file = path(QStringLiteral("cached.pdf"));
         QFile::copy(path(QStringLiteral("text.pdf")), file);
-        ConverterInstallation installation;
-        installation.useExternal(converter);
-        ProcessRunner runner;
-        ConversionJob conversion(installation, runner);
+        RunHarness h(converter);
         TextCache cache;
-        conversion.setCache(&cache);
-        ScriptedPrompts prompts;
+        h.cache = &cache;
         const auto convertOnce = [&](const QString &password) {
-            const ConversionResult result =
-                conversion.convert({file, password, false}, prompts, nullptr, 0);
+            const ConversionResult result = h.convert({file, password, false});
             const QByteArray text = readAll(result.textPath);
-            ConversionJob::finish(result);
+            finishConversion(result);
             return text;
         };
         const QByteArray first = convertOnce(QString());

@@ -1,12 +1,13 @@
 // The conversion job: file helpers, readability, progress arithmetic, command lines, and real
 // conversions of PDFs made here.
-#include "app/errorreport.h"
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
+#include "base/errorreport.h"
+#include "engine/conversionrequest.h"
+#include "engine/conversionservice.h"
+#include "engine/converterpaths.h"
 #include "engine/progressmodel.h"
 #include "engine/textfiles.h"
 #include "pdffixtures.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
 #include <QFile>
@@ -27,7 +28,9 @@ private Q_SLOTS:
         QTest::newRow("plain") << "/docs/x.pdf"
                                << "/docs/x.txt";
         QTest::newRow("dot in folder") << "/a.b/report"
-                                       << "/a.txt";
+                                       << "/a.b/report.txt";
+        QTest::newRow("dots in both") << "/a.b/my.report.pdf"
+                                      << "/a.b/my.report.txt";
         QTest::newRow("no dot") << "/docs/report"
                                 << "/docs/report.txt";
     }
@@ -190,23 +193,22 @@ private Q_SLOTS:
                                 "blank if file is not password protected"));
     }
 
-    void installation() {
-        QCOMPARE(ConverterInstallation::resourceFor(QStringLiteral("64")),
-                 QStringLiteral(":/converter/102"));
-        for (const QString &width : {QStringLiteral("32"), QString()})
-            QCOMPARE(ConverterInstallation::resourceFor(width), QStringLiteral(":/converter/101"));
-
+    void converterAndPrivateFolder() {
         QString folder;
         {
-            ConverterInstallation installation;
-            QVERIFY(installation.install());
-            folder = installation.folder();
-            const QFileInfo converter(installation.converterPath());
+            ConverterPaths paths;
+            QVERIFY(paths.locate());
+            folder = paths.folder();
+            // The system's converter is run where it is installed, not copied anywhere.
+            const QFileInfo converter(paths.converterPath());
             QVERIFY(converter.isExecutable());
+            QCOMPARE(converter.fileName(), QStringLiteral("pdftotext"));
+            QVERIFY(!converter.absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath()));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
             QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
-            // A converter already there is left as it is.
-            QVERIFY(installation.install());
-            QVERIFY(installation.newTextPath() != installation.newTextPath());
+            QVERIFY(paths.locate());
+            QCOMPARE(paths.folder(), folder);
+            QVERIFY(paths.newTextPath() != paths.newTextPath());
         }
         QVERIFY(!QFileInfo::exists(folder));
     }
@@ -237,20 +239,12 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(int, outcome);
         makeFixtures();
-        ConverterInstallation installation;
-        QVERIFY(installation.install());
-        ProcessRunner runner;
-        ConversionJob job(installation, runner);
-        ScriptedPrompts prompts;
-        ProgressModel bar;
-        bar.setCaption(QStringLiteral("Processing: x"));
-        const ConversionResult result =
-            job.convert({m_dir.filePath(file), password, false}, prompts, &bar, 1);
+        RunHarness h;
+        const ConversionResult result = h.convert({m_dir.filePath(file), password, false});
         QCOMPARE(int(result.outcome), outcome);
-        QCOMPARE(bar.caption(), QStringLiteral("Processing: x"));
         if (result.outcome != TextOutcome::TextMissing) {
-            QVERIFY(result.textPath.startsWith(installation.folder()));
-            ConversionJob::finish(result);
+            QVERIFY(result.textPath.startsWith(h.installation.folder()));
+            finishConversion(result);
             QVERIFY(!QFile::exists(result.textPath));
         }
         // The user's own text file beside the PDF is never touched.

@@ -1,7 +1,7 @@
 // The three exports: byte-exact files and clipboard text, saves that keep the old file when they
 // fail, the commands' questions and messages, and the command-line options.
-#include "app/errorreport.h"
 #include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
 #include "cliharness.h"
 #include "engine/progressmodel.h"
 #include "pdffixtures.h"

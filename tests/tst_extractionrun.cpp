@@ -1,12 +1,13 @@
 // The run skeleton with "Extract All Lines": progress, classification, form feeds, duplicates,
 // the final message and the error report's continuation.
-#include "app/errorreport.h"
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
+#include "base/errorreport.h"
+#include "engine/conversionrequest.h"
+#include "engine/conversionservice.h"
+#include "engine/converterpaths.h"
+#include "engine/extractionjob.h"
 #include "engine/extractionmode.h"
-#include "engine/extractionrun.h"
 #include "engine/progressmodel.h"
+#include "engine/runcontrol.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
@@ -46,16 +47,25 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("No files added.")});
         QCOMPARE(h.results.layout(), ResultTable::Layout::StartUp);
         QCOMPARE(h.progress.value(), 40);
-        QVERIFY(!h.inProgress);
     }
 
     void aRunInProgressIsNotEntered() {
         RunHarness h;
         h.sources.append(path(QStringLiteral("a.pdf")));
-        h.inProgress = true;
-        QVERIFY(!h.run().started);
-        QVERIFY(h.prompts.messages.isEmpty());
-        QCOMPARE(h.results.count(), 0);
+        RunControl runs(
+            {[&] { return RunSettings{h.sources.paths()}; }, [&] { return h.converter(); }},
+            h.prompts, h.results, h.progress);
+        QSignalSpy running(&runs, &RunControl::runningChanged);
+        ExtractionJob *first = runs.prepare(std::make_unique<AllLinesMode>());
+        QVERIFY(first);
+        QVERIFY(runs.isRunning());
+        QVERIFY(!runs.prepare(std::make_unique<AllLinesMode>()));
+        runToEnd(*first);
+        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
+        QCOMPARE(h.results.count(), 2);
+        QVERIFY(!runs.isRunning());
+        QCOMPARE(running.size(), 2);
+        QVERIFY(runs.prepare(std::make_unique<AllLinesMode>()));
     }
 
     void progressShowsFilesBegun() {
@@ -87,7 +97,6 @@ private Q_SLOTS:
         QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
         QCOMPARE(h.busyCalls.first(), true);
         QCOMPARE(h.busyCalls.last(), false);
-        QVERIFY(!h.inProgress);
     }
 
     void formFeedsAndEmptyLines() {
@@ -144,19 +153,6 @@ private Q_SLOTS:
         QCOMPARE(h.results.count(), 6);
     }
 
-    void optionsAreReadPerLine() {
-        RunHarness h(m_fake);
-        const QString text = path(QStringLiteral("repeat.txt"));
-        writeFile(text, "same\nsame\nsame\n");
-        h.sources.append(text);
-        int asked = 0;
-        RunEnvironment environment(h.prompts, h.sources, h.results, h.progress, h.conversion);
-        environment.options.keepDuplicates = [&] { return ++asked == 3; };
-        AllLinesMode mode;
-        ExtractionRun(environment, h.inProgress).run(mode);
-        QCOMPARE(h.results.count(), 2);
-    }
-
     void failuresAreNamedAndTheRunGoesOn() {
         RunHarness h;
         const QStringList files{
@@ -178,8 +174,7 @@ private Q_SLOTS:
         QCOMPARE(report.message, expected);
         QVERIFY(h.prompts.errorReports.isEmpty());
         // No text file is left behind in the private folder.
-        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("pdftotext")});
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
     void passwords_data() {
@@ -261,17 +256,14 @@ private Q_SLOTS:
         };
         RunHarness h;
         h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});
-        RunEnvironment environment(h.prompts, h.sources, h.results, h.progress, h.conversion);
         FailingOnce mode;
-        ExtractionRun(environment, h.inProgress).run(mode);
+        h.run(mode);
         QCOMPARE(h.prompts.errorReports.size(), 1);
         QVERIFY(h.prompts.errorReports[0].startsWith(
             QStringLiteral("Bad file name\r\nin test at line ")));
         QCOMPARE(h.results.count(), 2); // b.pdf's two lines
         QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
-        QVERIFY(!h.inProgress);
-        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("pdftotext")});
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
 private:

@@ -1,7 +1,7 @@
 // The folder scan: its walk, the files it takes, "Add All PDF Files In Folder", dropped folders
 // and the command line's list options.
-#include "app/settingsstore.h"
 #include "app/ui/mainwindow.h"
+#include "base/settingsstore.h"
 #include "cli/cliapp.h"
 #include "cliharness.h"
 #include "filelist/folderscan.h"

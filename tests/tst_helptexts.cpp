@@ -1,7 +1,7 @@
 // The four help messages: their exact pieces and line breaks, the sample content's own rules,
 // and the six buttons that show them.
-#include "app/errorreport.h"
 #include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
 #include "engine/betweensearch.h"
 #include "engine/ui/betweendialog.h"
 #include "engine/ui/textsetdialog.h"

@@ -1,5 +1,5 @@
 // Hostile input: each gives a clear outcome, nothing crashes or hangs, and the rows before it stay.
-#include "engine/extractionrun.h"
+#include "engine/extractionjob.h"
 #include "engine/processpool.h"
 #include "pdffixtures.h"
 #include "runharness.h"
@@ -32,7 +32,7 @@ Run extractAll(const QStringList &paths, const QString &program = QString(), int
     h.sources.append(paths);
     ProcessPool pool(h.installation.converterPath(), 2);
     pool.setTimeLimit(timeLimit);
-    h.conversion.setService(&pool);
+    h.useService(pool);
     Run run;
     run.report = h.run();
     run.rows = h.firstCells();

@@ -1,8 +1,8 @@
 // The main window as it starts, restarts and closes: its controls, the application title, the
 // stored inputs, the pointer conventions, the results table's removals, and the real program
 // cleaning up after a termination signal.
-#include "app/applicationtitle.h"
 #include "app/ui/mainwindow.h"
+#include "base/applicationtitle.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
 
@@ -148,23 +148,22 @@ private Q_SLOTS:
                  QStringLiteral("Option"));
         QCOMPARE(window->findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
                  QStringLiteral("Results Option"));
-        QCOMPARE(window->check15()->text(),
+        QCOMPARE(window->sourceColumnBox()->text(),
                  QStringLiteral("Show source filename next to extracted text"));
-        QCOMPARE(window->check1()->text(),
+        QCOMPARE(window->passwordPromptBox()->text(),
                  QStringLiteral("Prompt for password because PDF files are password protected"));
-        QCOMPARE(window->check2()->text(), QStringLiteral("Keep duplicate results"));
+        QCOMPARE(window->keepDuplicatesBox()->text(), QStringLiteral("Keep duplicate results"));
         for (QWidget *widget : std::initializer_list<QWidget *>{
-                 window->text1(), window->text2(), window->text5(), window->progressBar1(),
-                 window->progressBar2(), window->sourceView(), window->resultView(),
-                 window->previewView()})
+                 window->containingTextEdit(), window->notContainingTextEdit(),
+                 window->lineNumbersEdit(), window->progressBar(), window->secondProgressBar(),
+                 window->sourceView(), window->resultView(), window->previewView()})
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
 
-        // The converter copy is in place before the user sees the window.
-        QVERIFY(window->converter().isInstalled());
-        QFileInfo converter(window->converter().converterPath());
+        // The converter is found and the private folder made before the user sees the window.
+        QVERIFY(window->converterPaths().hasFolder());
+        QFileInfo converter(window->converterPaths().converterPath());
         QVERIFY(converter.isFile());
         QVERIFY(converter.isExecutable());
-        QCOMPARE(converter.absolutePath(), QDir(window->converter().folder()).absolutePath());
     }
 
     void applicationTitleRule_data() {
@@ -190,12 +189,12 @@ private Q_SLOTS:
     void firstStartShowsDefaults() {
         auto window = start();
         QVERIFY(window);
-        QVERIFY(window->text1()->text().isEmpty());
-        QVERIFY(window->text2()->text().isEmpty());
-        QVERIFY(window->text5()->text().isEmpty());
-        QVERIFY(!window->check15()->isChecked());
-        QVERIFY(!window->check1()->isChecked());
-        QVERIFY(!window->check2()->isChecked());
+        QVERIFY(window->containingTextEdit()->text().isEmpty());
+        QVERIFY(window->notContainingTextEdit()->text().isEmpty());
+        QVERIFY(window->lineNumbersEdit()->text().isEmpty());
+        QVERIFY(!window->sourceColumnBox()->isChecked());
+        QVERIFY(!window->passwordPromptBox()->isChecked());
+        QVERIFY(!window->keepDuplicatesBox()->isChecked());
         // Restoring the defaults changed nothing, so nothing was written.
         for (const char *key : {"Text1", "Text2", "Text5", "Check15", "Check1", "Check2"})
             QVERIFY2(!stored(QString::fromLatin1(key)).isValid(), key);
@@ -208,15 +207,15 @@ private Q_SLOTS:
         {
             auto window = start();
             QVERIFY(window);
-            QTest::keyClicks(window->text1(), text1);
-            QTest::keyClicks(window->text2(), text2);
-            QTest::keyClicks(window->text5(), text5);
+            QTest::keyClicks(window->containingTextEdit(), text1);
+            QTest::keyClicks(window->notContainingTextEdit(), text2);
+            QTest::keyClicks(window->lineNumbersEdit(), text5);
             // Every keystroke is stored at once.
             QCOMPARE(stored(QStringLiteral("Text1")).toString(), text1);
-            clickBox(window->check15());
-            clickBox(window->check1());
-            clickBox(window->check2());
-            QVERIFY(window->check2()->isChecked());
+            clickBox(window->sourceColumnBox());
+            clickBox(window->passwordPromptBox());
+            clickBox(window->keepDuplicatesBox());
+            QVERIFY(window->keepDuplicatesBox()->isChecked());
             QCOMPARE(stored(QStringLiteral("Check15")).toString(), QStringLiteral("1"));
             QCOMPARE(stored(QStringLiteral("Check1")).toString(), QStringLiteral("1"));
             QVERIFY(!stored(QStringLiteral("Check2")).isValid());
@@ -225,27 +224,27 @@ private Q_SLOTS:
         {
             auto window = start();
             QVERIFY(window);
-            QCOMPARE(window->text1()->text(), text1);
-            QCOMPARE(window->text2()->text(), text2);
-            QCOMPARE(window->text5()->text(), text5);
-            QVERIFY(window->check15()->isChecked());
-            QVERIFY(window->check1()->isChecked());
-            QVERIFY(!window->check2()->isChecked());
+            QCOMPARE(window->containingTextEdit()->text(), text1);
+            QCOMPARE(window->notContainingTextEdit()->text(), text2);
+            QCOMPARE(window->lineNumbersEdit()->text(), text5);
+            QVERIFY(window->sourceColumnBox()->isChecked());
+            QVERIFY(window->passwordPromptBox()->isChecked());
+            QVERIFY(!window->keepDuplicatesBox()->isChecked());
             QCOMPARE(stored(QStringLiteral("Text2")).toString(), text2);
             QCOMPARE(stored(QStringLiteral("Text5")).toString(), text5);
 
             // Unticking and emptying are stored too.
-            clickBox(window->check15());
+            clickBox(window->sourceColumnBox());
             QCOMPARE(stored(QStringLiteral("Check15")).toString(), QStringLiteral("0"));
-            window->text5()->clear();
+            window->lineNumbersEdit()->clear();
             QCOMPARE(stored(QStringLiteral("Text5")).toString(), QString());
         }
         {
             auto window = start();
             QVERIFY(window);
-            QVERIFY(!window->check15()->isChecked());
-            QVERIFY(window->check1()->isChecked());
-            QVERIFY(window->text5()->text().isEmpty());
+            QVERIFY(!window->sourceColumnBox()->isChecked());
+            QVERIFY(window->passwordPromptBox()->isChecked());
+            QVERIFY(window->lineNumbersEdit()->text().isEmpty());
         }
     }
 
@@ -255,22 +254,22 @@ private Q_SLOTS:
         storedSettings().setValue(QStringLiteral("Tessaline/Check1"), QStringLiteral("x"));
         auto window = start();
         QVERIFY(window);
-        QVERIFY(!window->check15()->isChecked());
-        QVERIFY(!window->check1()->isChecked());
+        QVERIFY(!window->sourceColumnBox()->isChecked());
+        QVERIFY(!window->passwordPromptBox()->isChecked());
     }
 
     void closingCleansUpAndSavesNothing() {
         auto window = start();
         QVERIFY(window);
-        const QString folder = window->converter().folder();
+        const QString folder = window->converterPaths().folder();
         QVERIFY(QFileInfo(folder).isDir());
-        window->text1()->setText(QStringLiteral("typed"));
+        window->containingTextEdit()->setText(QStringLiteral("typed"));
         // Another copy of the program wrote later; this window must not write over it at exit.
         storedSettings().setValue(QStringLiteral("Tessaline/Text1"), QStringLiteral("other"));
-        QSignalSpy closing(window.get(), &MainWindow::closing);
+        QSignalSpy closed(window.get(), &MainWindow::closed);
         QVERIFY(window->close());
         QVERIFY(window->isClosing());
-        QCOMPARE(closing.count(), 1);
+        QCOMPARE(closed.count(), 1);
         QVERIFY(!QFileInfo::exists(folder));
         window.reset();
         QCOMPARE(stored(QStringLiteral("Text1")).toString(), QStringLiteral("other"));
@@ -372,8 +371,8 @@ private Q_SLOTS:
         QCOMPARE(results.count(), 0);
     }
 
-    // The real program: its private converter copy lives while it runs and goes when a
-    // termination signal closes the window.
+    // The real program: its private folder lives while it runs and goes when a termination
+    // signal closes the window.
     void terminationSignalCleansUp_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << int(SIGTERM);
@@ -393,11 +392,7 @@ private Q_SLOTS:
         program.start(QStringLiteral(TESSALINE_GUI), QStringList());
         QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(converterFolders(temp.path()).size() == 1 &&
-                                     QFileInfo(temp.filePath(converterFolders(temp.path()).first() +
-                                                             QStringLiteral("/pdftotext")))
-                                         .isExecutable(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(converterFolders(temp.path()).size() == 1, 30000);
         QCOMPARE(program.state(), QProcess::Running);
 
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);

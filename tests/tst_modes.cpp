@@ -1,12 +1,12 @@
 // The modes on the run skeleton: containing / not containing, lines by number, between X and Y
 // and text sets, in the engine and from tessaline-cli.
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "cliharness.h"
 #include "engine/betweenmode.h"
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
-#include "engine/extractionrun.h"
+#include "engine/conversionrequest.h"
+#include "engine/conversionservice.h"
+#include "engine/converterpaths.h"
+#include "engine/extractionjob.h"
 #include "engine/linenumbermode.h"
 #include "engine/linenumbers.h"
 #include "engine/progressmodel.h"
@@ -27,17 +27,15 @@ using namespace PdfFixtures;
 namespace {
 
 TextSetMode textSet(const QStringList &texts) {
-    TextSetMode::Inputs inputs;
-    inputs.texts = [texts] { return texts; };
-    return TextSetMode(std::move(inputs));
+    return TextSetMode(texts);
 }
 
 BetweenMode between(const QString &x, const QString &y, bool include) {
     BetweenMode::Inputs inputs;
-    inputs.start = [x] { return x; };
-    inputs.end = [y] { return y; };
-    inputs.includeStart = [include] { return include; };
-    inputs.includeEnd = [include] { return include; };
+    inputs.start = x;
+    inputs.end = y;
+    inputs.includeStart = include;
+    inputs.includeEnd = include;
     return BetweenMode(std::move(inputs));
 }
 
@@ -150,7 +148,7 @@ private Q_SLOTS:
         writeFile(text, "one\r\n\r\n\fthree\r\n\f");
         h.sources.append({text, text});
         QString input = QStringLiteral("2,3,4");
-        LineNumberMode mode([&input] { return input; });
+        LineNumberMode mode(input);
         const RunReport report = h.run(mode);
         QVERIFY(report.started);
         // The second file's empty line is a duplicate of the first's.
@@ -166,7 +164,7 @@ private Q_SLOTS:
         RunHarness h;
         h.sources.append(path(QStringLiteral("letters.pdf")));
         QString input = QStringLiteral("1,x,,3");
-        LineNumberMode mode([&input] { return input; });
+        LineNumberMode mode(input);
         h.prompts.onMessage = [&](const QString &) {
             // Every piece was reported before the run's end.
             QCOMPARE(h.prompts.errorReports.size(), 2);
@@ -185,17 +183,16 @@ private Q_SLOTS:
 
     void numbersWithoutFilesStillRun() {
         RunHarness h;
-        QString input = QStringLiteral("1");
-        LineNumberMode mode([&input] { return input; });
+        LineNumberMode mode(QStringLiteral("1"));
         const RunReport report = h.run(mode);
         QVERIFY(report.started);
         QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
         QCOMPARE(h.results.layout(), ResultTable::Layout::OneColumn);
 
         RunHarness empty;
-        input.clear();
         empty.sources.append(path(QStringLiteral("letters.pdf")));
-        QCOMPARE(empty.run(mode).end, RunEnd::MissingInput);
+        LineNumberMode noNumbers{QString()};
+        QCOMPARE(empty.run(noNumbers).end, RunEnd::MissingInput);
         QCOMPARE(empty.prompts.messages,
                  QStringList{QStringLiteral("Fill out text to use to extract lines.")});
         QCOMPARE(empty.results.layout(), ResultTable::Layout::StartUp);
@@ -221,7 +218,7 @@ private Q_SLOTS:
         h.sources.append(path(QStringLiteral("totals.pdf")));
         TextFilterMode mode(containing ? TextFilterMode::Kind::Containing
                                        : TextFilterMode::Kind::NotContaining,
-                            [text] { return text; });
+                            text);
         QVERIFY(h.run(mode).started);
         QCOMPARE(h.firstCells(), rows);
     }
@@ -231,8 +228,7 @@ private Q_SLOTS:
         const QString text = path(QStringLiteral("feeds.txt"));
         writeFile(text, "keep me\r\n\r\n\f\r\n\fpage two\r\nskip x\r\n\f");
         h.sources.append(text);
-        TextFilterMode mode(TextFilterMode::Kind::NotContaining,
-                            [] { return QStringLiteral("X"); });
+        TextFilterMode mode(TextFilterMode::Kind::NotContaining, QStringLiteral("X"));
         h.run(mode);
         QCOMPARE(h.firstCells(),
                  (QStringList{QStringLiteral("keep me"), QStringLiteral("page two")}));
@@ -240,14 +236,13 @@ private Q_SLOTS:
 
     void containingChecksItsTextFirst() {
         RunHarness h;
-        TextFilterMode mode(TextFilterMode::Kind::Containing, [] { return QString(); });
+        TextFilterMode mode(TextFilterMode::Kind::Containing, QString());
         const RunReport report = h.run(mode);
         QCOMPARE(report.end, RunEnd::MissingInput);
         QCOMPARE(h.prompts.messages,
                  QStringList{QStringLiteral("Fill out text to use to extract lines.")});
-        QVERIFY(!h.inProgress);
         // A text of blanks is a text.
-        TextFilterMode blanks(TextFilterMode::Kind::Containing, [] { return QStringLiteral(" "); });
+        TextFilterMode blanks(TextFilterMode::Kind::Containing, QStringLiteral(" "));
         h.run(blanks);
         QCOMPARE(h.prompts.messages.last(), QStringLiteral("No files added."));
     }

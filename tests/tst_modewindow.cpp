@@ -8,6 +8,7 @@
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "windowwait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,10 +42,16 @@ QString firstCaption(MainWindow &window) {
         .toString();
 }
 
+// Clicks a button of the window or of one of its dialogs, and waits for the run it may start.
 void click(QWidget *parent, const QString &name) {
     auto *button = parent->findChild<QPushButton *>(name);
     QVERIFY2(button, qPrintable(name));
     button->click();
+    auto *window = qobject_cast<MainWindow *>(parent);
+    if (!window)
+        window = qobject_cast<MainWindow *>(parent->parentWidget());
+    QVERIFY(window);
+    QVERIFY(waitForRunEnd(*window));
 }
 
 BetweenDialog *openBetween(MainWindow &window) {
@@ -89,35 +96,35 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Fill out text to use to extract lines.")});
 
         window.sources().append(path(QStringLiteral("totals.pdf")));
-        window.text1()->setText(QStringLiteral("total"));
+        window.containingTextEdit()->setText(QStringLiteral("total"));
         click(&window, QStringLiteral("PushButton2"));
         QCOMPARE(firstCells(window),
                  (QStringList{QStringLiteral("Total: 5"), QStringLiteral("SUBTOTAL"),
                               QStringLiteral("the total is")}));
-        window.text2()->setText(QStringLiteral("TOTAL"));
+        window.notContainingTextEdit()->setText(QStringLiteral("TOTAL"));
         click(&window, QStringLiteral("PushButton8"));
         QCOMPARE(window.results().rows().back().first, QStringLiteral("Sum: 5"));
         QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
         QVERIFY(!window.isBusy());
-        QVERIFY(!window.runInProgress());
+        QVERIFY(!window.isRunning());
     }
 
     void numbersButton() {
         ScriptedPrompts prompts;
         MainWindow window(prompts);
-        window.text5()->setText(QStringLiteral("1"));
+        window.lineNumbersEdit()->setText(QStringLiteral("1"));
         // No files: the run still goes, and says it is done.
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("Done.")});
 
         window.sources().append(path(QStringLiteral("totals.pdf")));
-        window.text5()->setText(QStringLiteral("2,x,4"));
+        window.lineNumbersEdit()->setText(QStringLiteral("2,x,4"));
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(firstCells(window), QStringList{QStringLiteral("SUBTOTAL")});
         QCOMPARE(prompts.errorReports.size(), 1);
         QVERIFY(prompts.errorReports[0].contains(QStringLiteral("Form1.PushButton7_Click")));
 
-        window.text5()->clear();
+        window.lineNumbersEdit()->clear();
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(prompts.messages.last(), QStringLiteral("Fill out text to use to extract lines."));
     }
@@ -131,21 +138,21 @@ private Q_SLOTS:
         QVERIFY(dialog->isModal());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Extract Between"));
         // Both include options are on at first.
-        QVERIFY(dialog->check1()->isChecked());
-        QVERIFY(dialog->check2()->isChecked());
+        QVERIFY(dialog->includeStartBox()->isChecked());
+        QVERIFY(dialog->includeEndBox()->isChecked());
 
         click(dialog, QStringLiteral("PushButton4"));
         QCOMPARE(prompts.messages.last(),
                  QStringLiteral("Fill out starting text (or character) and fill out ending text "
                                 "(or character)."));
-        dialog->text1()->setText(QStringLiteral("P"));
-        dialog->text2()->setText(QStringLiteral("n"));
+        dialog->startTextEdit()->setText(QStringLiteral("P"));
+        dialog->endTextEdit()->setText(QStringLiteral("n"));
         click(dialog, QStringLiteral("PushButton4"));
         QCOMPARE(prompts.messages.last(), QStringLiteral("No files added."));
 
         window->sources().append(path(QStringLiteral("rain.pdf")));
-        dialog->check1()->click();
-        dialog->check2()->click();
+        dialog->includeStartBox()->click();
+        dialog->includeEndBox()->click();
         bool busyOnDialog = false;
         connect(&window->results(), &ResultTable::rowsInserted, this, [&] {
             busyOnDialog = dialog->cursor().shape() == Qt::WaitCursor && !window->isBusy();
@@ -161,17 +168,17 @@ private Q_SLOTS:
         click(dialog, QStringLiteral("PushButton1"));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(openBetween(*window), dialog);
-        QCOMPARE(dialog->text1()->text(), QStringLiteral("P"));
-        QVERIFY(!dialog->check1()->isChecked());
+        QCOMPARE(dialog->startTextEdit()->text(), QStringLiteral("P"));
+        QVERIFY(!dialog->includeStartBox()->isChecked());
 
         // A new window's dialog reads them back from the settings.
         window.reset();
         MainWindow again(prompts);
         BetweenDialog *second = openBetween(again);
-        QCOMPARE(second->text1()->text(), QStringLiteral("P"));
-        QCOMPARE(second->text2()->text(), QStringLiteral("n"));
-        QVERIFY(!second->check1()->isChecked());
-        QVERIFY(!second->check2()->isChecked());
+        QCOMPARE(second->startTextEdit()->text(), QStringLiteral("P"));
+        QCOMPARE(second->endTextEdit()->text(), QStringLiteral("n"));
+        QVERIFY(!second->includeStartBox()->isChecked());
+        QVERIFY(!second->includeEndBox()->isChecked());
 
         // Closing the main window closes the dialog for good.
         QPointer<BetweenDialog> gone(second);
@@ -195,7 +202,7 @@ private Q_SLOTS:
 
         click(dialog, QStringLiteral("PushButton1")); // nothing selected
         QCOMPARE(dialog->texts().size(), 3);
-        dialog->combo1()->setCurrentIndex(1);
+        dialog->textSetBox()->setCurrentIndex(1);
         click(dialog, QStringLiteral("PushButton1"));
         QCOMPARE(dialog->texts(), (QStringList{QStringLiteral("dog"), QStringLiteral("cat")}));
 
@@ -229,7 +236,7 @@ private Q_SLOTS:
         const QString pets = path(QStringLiteral("pets.pdf"));
         const QString more = path(QStringLiteral("more pets.pdf"));
         window.sources().append({pets, more});
-        window.check15()->setChecked(true);
+        window.sourceColumnBox()->setChecked(true);
         click(dialog, QStringLiteral("PushButton4"));
         QCOMPARE(prompts.messages.last(),
                  QStringLiteral("Fill out combobox text to use to extract lines."));
@@ -241,8 +248,8 @@ private Q_SLOTS:
         prompts.inputAnswers << QStringLiteral("DOG") << QStringLiteral("cat");
         click(dialog, QStringLiteral("PushButton2"));
         click(dialog, QStringLiteral("PushButton2"));
-        window.check15()->setChecked(false);
-        window.check2()->setChecked(true);
+        window.sourceColumnBox()->setChecked(false);
+        window.keepDuplicatesBox()->setChecked(true);
         QStringList captions;
         bool busyOnDialog = false;
         connect(&window.results(), &ResultTable::rowsInserted, this, [&] {
@@ -268,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(window.resultView()->isEnabled());
-        QVERIFY(!dialog->isRunning());
+        QVERIFY(!window.isRunning());
     }
 
     // Each mode gives the same rows from the window as from tessaline-cli.
@@ -291,29 +298,29 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         MainWindow window(prompts);
         window.sources().append(files);
-        window.check2()->setChecked(keep);
+        window.keepDuplicatesBox()->setChecked(keep);
         QStringList arguments{QStringLiteral("--mode"), mode};
         if (keep)
             arguments << QStringLiteral("--keep-duplicates");
         if (mode == QLatin1String("all")) {
             click(&window, QStringLiteral("PushButton13"));
         } else if (mode == QLatin1String("containing")) {
-            window.text1()->setText(QStringLiteral("A"));
+            window.containingTextEdit()->setText(QStringLiteral("A"));
             arguments << QStringLiteral("--text") << QStringLiteral("A");
             click(&window, QStringLiteral("PushButton2"));
         } else if (mode == QLatin1String("not-containing")) {
-            window.text2()->setText(QStringLiteral("dog"));
+            window.notContainingTextEdit()->setText(QStringLiteral("dog"));
             arguments << QStringLiteral("--text") << QStringLiteral("dog");
             click(&window, QStringLiteral("PushButton8"));
         } else if (mode == QLatin1String("numbers")) {
-            window.text5()->setText(QStringLiteral("1, 2,4"));
+            window.lineNumbersEdit()->setText(QStringLiteral("1, 2,4"));
             arguments << QStringLiteral("--numbers") << QStringLiteral("1, 2,4");
             click(&window, QStringLiteral("PushButton7"));
         } else if (mode == QLatin1String("between")) {
             BetweenDialog *dialog = openBetween(window);
-            dialog->text1()->setText(QStringLiteral("a"));
-            dialog->text2()->setText(QStringLiteral(" "));
-            dialog->check2()->setChecked(false);
+            dialog->startTextEdit()->setText(QStringLiteral("a"));
+            dialog->endTextEdit()->setText(QStringLiteral(" "));
+            dialog->includeEndBox()->setChecked(false);
             arguments << QStringLiteral("--start") << QStringLiteral("a") << QStringLiteral("--end")
                       << QStringLiteral(" ") << QStringLiteral("--no-include-end");
             click(dialog, QStringLiteral("PushButton4"));

@@ -1,15 +1,16 @@
 // The file preview: the first 100 lines as the converter gives them, the message rows, the
 // password prompt, the click on the source list and the command line's --preview.
-#include "app/errorreport.h"
 #include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
 #include "cliharness.h"
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
+#include "engine/conversionrequest.h"
+#include "engine/conversionservice.h"
+#include "engine/converterpaths.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/preview.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
 #include <QCheckBox>
@@ -30,41 +31,29 @@ QStringList numberedLines(int first, int last) {
     return lines;
 }
 
-// Stands in for the converter: records how it was started and shows the first "Please wait.. "
-// caption on the bar it was given, as a conversion of more than five seconds would.
-class SlowRunner final : public ConverterRunner {
-public:
-    explicit SlowRunner(const ProgressModel &shown) : m_shown(shown) {}
+// Previews a file through the harness's converter and waits for the preview's end.
+FilePreview previewAndWait(RunHarness &h, const QString &pdf, bool askPassword,
+                           ProgressModel *bar) {
+    PreviewJob job(pdf, askPassword, h.converter(), h.prompts, bar);
+    FilePreview shown;
+    QEventLoop loop;
+    QObject::connect(&job, &PreviewJob::finished, &loop, [&](const FilePreview &preview) {
+        shown = preview;
+        loop.quit();
+    });
+    job.start();
+    if (!job.isFinished())
+        loop.exec();
+    return shown;
+}
 
-    QStringList arguments;
-    QString caption = QStringLiteral("<not run>");
-    int value = -1;
-    int fileCount = -1;
-    QString captionWhileWaiting;
-
-    int runAndWait(const QString &, const QStringList &args, ProgressModel *bar,
-                   const QString &startCaption, int startValue, int files) override {
-        arguments = args;
-        caption = startCaption;
-        value = startValue;
-        fileCount = files;
-        if (bar) {
-            bar->setCaption(*progressAtPoll(60, startCaption, startValue, files).caption);
-            captionWhileWaiting = m_shown.caption();
-            bar->setCaption(startCaption.isEmpty() ? ProgressModel::restingCaption()
-                                                   : startCaption);
-        }
-        return 0;
-    }
-    void cancel() override {}
-
-private:
-    const ProgressModel &m_shown;
-};
-
-void clickEntry(QTableView *view, int row) {
+// Clicks a source entry and waits until its preview shows.
+void clickEntry(MainWindow &window, int row) {
+    QTableView *view = window.sourceView();
+    QSignalSpy shown(&window, &MainWindow::previewFinished);
     const QModelIndex index = view->model()->index(row, 0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QVERIFY(shown.size() == 1 || shown.wait(30000));
 }
 
 } // namespace
@@ -129,35 +118,25 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(int, outcome);
         QFETCH(QStringList, rows);
-        ConverterInstallation installation;
-        QVERIFY(installation.install());
-        ProcessRunner runner;
-        ConversionJob job(installation, runner);
-        ScriptedPrompts prompts;
-        prompts.passwordAnswers << password;
-        Procedure command(prompts, QStringLiteral("test "));
+        RunHarness h;
+        h.prompts.passwordAnswers << password;
         ProgressModel bar;
 
-        const FilePreview preview = previewPdf(command, job, path(file), askPassword, &bar);
+        const FilePreview preview = previewAndWait(h, path(file), askPassword, &bar);
         QCOMPARE(int(preview.outcome), outcome);
         QCOMPARE(preview.rows, rows);
-        QCOMPARE(prompts.passwordPrompts.size(), askPassword ? 1 : 0);
-        QVERIFY(prompts.errorReports.isEmpty());
+        QCOMPARE(h.prompts.passwordPrompts.size(), askPassword ? 1 : 0);
+        QVERIFY(h.prompts.errorReports.isEmpty());
         QCOMPARE(bar.caption(), QStringLiteral("Progress Bar"));
-        // No text file is left behind, in the converter's folder or beside the PDF.
-        QCOMPARE(QDir(installation.folder()).entryList(QDir::Files).size(), 1);
+        // No text file is left behind, in the private folder or beside the PDF.
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
         QVERIFY(!QFile::exists(textPathFor(path(file))));
     }
 
     void firstHundredLinesWithFormFeeds() {
-        ConverterInstallation installation;
-        QVERIFY(installation.install());
-        ProcessRunner runner;
-        ConversionJob job(installation, runner);
-        ScriptedPrompts prompts;
-        Procedure command(prompts, QStringLiteral("test "));
+        RunHarness h;
         const FilePreview preview =
-            previewPdf(command, job, path(QStringLiteral("long.pdf")), false, nullptr);
+            previewAndWait(h, path(QStringLiteral("long.pdf")), false, nullptr);
         QCOMPARE(preview.rows.size(), 100);
         // The converter ends each page with an empty line and a form feed, which stays at the
         // start of the next page's first line.
@@ -167,25 +146,25 @@ private Q_SLOTS:
         QCOMPARE(preview.rows, expected);
     }
 
-    void waitingFeedback() {
-        ConverterInstallation installation;
-        QVERIFY(installation.install());
+    void convertsTheFirstHundredPagesAndRestsTheBar() {
+        // The converter records its arguments and writes nothing.
+        const QString arguments = path(QStringLiteral("arguments"));
+        const QString converter = path(QStringLiteral("recording-converter"));
+        writeFile(converter, "#!/bin/sh\necho \"$@\" > \"" + arguments.toUtf8() + "\"\nexit 1\n");
+        QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RunHarness h(converter);
         ProgressModel bar;
         bar.setValue(37);
-        SlowRunner runner(bar);
-        ConversionJob job(installation, runner);
-        ScriptedPrompts prompts;
-        Procedure command(prompts, QStringLiteral("test "));
+        bar.setCaption(QStringLiteral("Processing: other.pdf"));
         const FilePreview preview =
-            previewPdf(command, job, path(QStringLiteral("short.pdf")), false, &bar);
-        // Started from an empty caption, value 0 and no file count, whatever the bar showed.
-        QCOMPARE(runner.caption, QString());
-        QCOMPARE(runner.value, 0);
-        QCOMPARE(runner.fileCount, 0);
-        QCOMPARE(runner.captionWhileWaiting, QStringLiteral("Please wait.. 10"));
-        QCOMPARE(bar.caption(), QStringLiteral("Progress Bar"));
-        QVERIFY(runner.arguments.join(QLatin1Char(' ')).startsWith(QStringLiteral("-f 1 -l 100 ")));
+            previewAndWait(h, path(QStringLiteral("short.pdf")), false, &bar);
         QCOMPARE(int(preview.outcome), int(TextOutcome::TextMissing));
+        QFile recorded(arguments);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QVERIFY(recorded.readAll().startsWith("-f 1 -l 100 "));
+        // The conversion's feedback starts from value 0 and ends at rest.
+        QCOMPARE(bar.caption(), QStringLiteral("Progress Bar"));
+        QCOMPARE(bar.value(), 0);
     }
 
     void clickOnSourceList() {
@@ -195,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTableView *view = window.sourceView();
         // The option is restored from the settings an earlier run may have left.
-        window.check1()->setChecked(false);
+        window.passwordPromptBox()->setChecked(false);
 
         // A click on the empty list changes nothing.
         window.preview().setStringList({QStringLiteral("earlier")});
@@ -204,22 +183,22 @@ private Q_SLOTS:
 
         window.sources().append(
             QStringList{path(QStringLiteral("long.pdf")), path(QStringLiteral("locked.pdf"))});
-        clickEntry(view, 0);
+        clickEntry(window, 0);
         QCOMPARE(window.preview().rowCount(), 100);
         QCOMPARE(window.preview().stringList().first(), QStringLiteral("line number 1"));
         QVERIFY(!window.isBusy());
 
-        clickEntry(view, 1);
+        clickEntry(window, 1);
         QCOMPARE(window.preview().stringList(),
                  QStringList{QStringLiteral(
                      "The file locked can not be read by this software - password protected.")});
         QVERIFY(prompts.passwordPrompts.isEmpty());
 
         // With the password option every click asks again, also for the same file.
-        window.check1()->setChecked(true);
+        window.passwordPromptBox()->setChecked(true);
         prompts.passwordAnswers << QStringLiteral("user pw") << QStringLiteral("user pw");
-        clickEntry(view, 1);
-        clickEntry(view, 1);
+        clickEntry(window, 1);
+        clickEntry(window, 1);
         QCOMPARE(prompts.passwordPrompts.size(), 2);
         QCOMPARE(window.preview().rowCount(), 14);
         QCOMPARE(window.progress().caption(), QStringLiteral("Progress Bar"));

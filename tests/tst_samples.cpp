@@ -1,7 +1,7 @@
 // The sample files: their recording at a first start, "Load Sample/Example Files", the scrambled
 // form of the recorded list, and the PDFs drawn beside the program.
-#include "app/settingsstore.h"
 #include "app/ui/mainwindow.h"
+#include "base/settingsstore.h"
 #include "filelist/sourcefilelist.h"
 #include "help/helptexts.h"
 #include "help/samplefiles.h"

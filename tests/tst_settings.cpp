@@ -1,7 +1,7 @@
 // The settings store: values come back exactly as saved, under organisation "Merrowind",
 // application "Tessaline", section "Tessaline", in the per-user settings of the test's own
 // home.
-#include "app/settingsstore.h"
+#include "base/settingsstore.h"
 
 #include <QSettings>
 #include <QtTest>

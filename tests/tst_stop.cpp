@@ -1,20 +1,30 @@
 // The window's Stop button ends a run at once and keeps the rows so far; the time limit names a
-// file that took too long.
-#include "app/settingsstore.h"
+// file that took too long. Closing the window or a termination signal ends a run or a preview
+// cleanly; a preview and a run go on side by side; a run keeps the options it started with.
 #include "app/ui/mainwindow.h"
-#include "engine/extractionrun.h"
+#include "app/ui/terminationsignals.h"
+#include "base/settingsstore.h"
+#include "engine/extractionjob.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "windowwait.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <memory>
 
 using namespace PdfFixtures;
 
@@ -33,6 +43,18 @@ private Q_SLOTS:
         writeFile(converter, "#!/bin/sh\ncase \"$1\" in *slow*) exec " + m_marker.toUtf8() +
                                  ";; esac\nexec pdftotext \"$@\"\n");
         QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // The gated conversion waits until the test opens its gate, then converts.
+        QFile::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("gated.pdf")));
+        const QString gated = path(QStringLiteral("gated-converter"));
+        writeFile(gated, "#!/bin/sh\ncase \"$*\" in *gated*) while [ ! -e \"" +
+                             path(QStringLiteral("gate")).toUtf8() +
+                             "\" ]; do sleep 0.02; done;; esac\nexec pdftotext \"$@\"\n");
+        QFile::setPermissions(gated, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+
+    // Each test starts from the same settings: pdftotext processes, nothing ticked.
+    void init() {
+        QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline")).clear();
         SettingsStore().save(SettingKeys::Converter, QStringLiteral("pdftotext"));
     }
 
@@ -40,7 +62,7 @@ private Q_SLOTS:
         SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
         ScriptedPrompts prompts;
         MainWindow window(prompts);
-        QVERIFY(window.converter().useExternal(path(QStringLiteral("slow-converter"))));
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
         window.sources().append({path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")),
                                  path(QStringLiteral("b.pdf"))});
         QPushButton *stop = window.findChild<QPushButton *>(QStringLiteral("StopButton"));
@@ -56,18 +78,18 @@ private Q_SLOTS:
                 });
             }
         });
-        QTest::mouseClick(window.button(QStringLiteral("PushButton13")), Qt::LeftButton);
+        QVERIFY(clickAndWait(window, window.button(QStringLiteral("PushButton13"))));
         QVERIFY(clicked);
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("Stopped.")});
         QCOMPARE(window.results().count(), 1);
         QCOMPARE(window.results().row(0).first, QStringLiteral("first file line"));
         QVERIFY(!stop->isEnabled());
-        QVERIFY(!window.runInProgress());
+        QVERIFY(!window.isRunning());
         QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
 
         // The next run starts afresh.
         window.sources().removeAt(2);
-        QTest::mouseClick(window.button(QStringLiteral("PushButton13")), Qt::LeftButton);
+        QVERIFY(clickAndWait(window, window.button(QStringLiteral("PushButton13"))));
         QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
         QCOMPARE(window.results().count(), 2);
     }
@@ -76,9 +98,9 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         MainWindow window(prompts);
         window.findChild<QSpinBox *>(QStringLiteral("TimeLimit"))->setValue(1);
-        QVERIFY(window.converter().useExternal(path(QStringLiteral("slow-converter"))));
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
         window.sources().append({path(QStringLiteral("slow.pdf")), path(QStringLiteral("b.pdf"))});
-        QTest::mouseClick(window.button(QStringLiteral("PushButton13")), Qt::LeftButton);
+        QVERIFY(clickAndWait(window, window.button(QStringLiteral("PushButton13"))));
         QCOMPARE(prompts.messages,
                  QStringList{QStringLiteral("Done.\r\nThe following files could not be read:\r\n") +
                              path(QStringLiteral("slow.pdf")) +
@@ -87,8 +109,178 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
     }
 
+    void closingDuringARunEndsItQuietly() {
+        SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
+        const QString folder = window.converterPaths().folder();
+        window.sources().append({path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")),
+                                 path(QStringLiteral("b.pdf"))});
+        closeWhenSlowIsConverted(window);
+        QSignalSpy closed(&window, &MainWindow::closed);
+        window.button(QStringLiteral("PushButton13"))->click();
+        QVERIFY(closed.wait(30000));
+        QVERIFY(!window.isRunning());
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(window.results().count(), 1);
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void closingDuringAPreviewEndsIt() {
+        SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
+        const QString folder = window.converterPaths().folder();
+        window.sources().append(path(QStringLiteral("slow.pdf")));
+        clickEntry(window, 0);
+        QVERIFY(window.hasWork());
+        QSignalSpy closed(&window, &MainWindow::closed);
+        QTimer::singleShot(0, &window, &QWidget::close);
+        QVERIFY(closed.wait(30000));
+        QVERIFY(!window.hasWork());
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void terminationSignalDuringARunEndsTheProgramCleanly() {
+        SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        TerminationSignals termination;
+        QVERIFY(termination.isCatching());
+        connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
+        const QString folder = window.converterPaths().folder();
+        window.sources().append({path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf"))});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool raised = false;
+        connect(&window.progress(), &ProgressModel::changed, this, [&] {
+            if (!raised && window.progress().caption() == QStringLiteral("Processing: slow.pdf")) {
+                raised = true;
+                QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            }
+        });
+        // A program that did not end would fail the test rather than hang it.
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+        window.button(QStringLiteral("PushButton13"))->click();
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(raised);
+        QVERIFY(!window.isVisible());
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void aPreviewAndARunAtOnce() {
+        SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
+        SettingsStore().saveNumber(SettingKeys::Jobs, 1);
+        QFile::remove(path(QStringLiteral("gate")));
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("gated-converter"))));
+        window.sources().append(path(QStringLiteral("gated.pdf")));
+        // The preview waits at the gate; meanwhile "Files at once" changes and a run goes over
+        // another file from start to end, with a service of its own.
+        QSignalSpy previewed(&window, &MainWindow::previewFinished);
+        clickEntry(window, 0);
+        QVERIFY(window.hasWork());
+        window.findChild<QSpinBox *>(QStringLiteral("Jobs"))->setValue(2);
+        window.sources().clear();
+        window.sources().append(path(QStringLiteral("b.pdf")));
+        QVERIFY(clickAndWait(window, window.button(QStringLiteral("PushButton13"))));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("Done.")});
+        QCOMPARE(window.results().row(0).first, QStringLiteral("third file line"));
+        QCOMPARE(previewed.count(), 0);
+        // The run's end left the preview's conversion alone: it shows the text.
+        writeFile(path(QStringLiteral("gate")), "");
+        QVERIFY(previewed.wait(30000));
+        QCOMPARE(window.preview().stringList().first(), QStringLiteral("first file line"));
+        QFile::remove(path(QStringLiteral("gate")));
+    }
+
+    void aRunKeepsTheOptionsItStartedWith() {
+        SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
+        window.sources().append({path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")),
+                                 path(QStringLiteral("b.pdf"))});
+        QVERIFY(!window.sourceColumnBox()->isChecked());
+        bool toggled = false;
+        connect(&window.progress(), &ProgressModel::changed, this, [&] {
+            if (!toggled && window.progress().caption() == QStringLiteral("Processing: slow.pdf")) {
+                toggled = true;
+                // Ticked during the run, and the list changed: neither reaches this run.
+                QTimer::singleShot(0, &window, [&window] {
+                    window.sourceColumnBox()->setChecked(true);
+                    window.keepDuplicatesBox()->setChecked(true);
+                    window.sources().removeAt(3);
+                    window.stopRun();
+                });
+            }
+        });
+        QVERIFY(clickAndWait(window, window.button(QStringLiteral("PushButton13"))));
+        QVERIFY(toggled);
+        QCOMPARE(window.results().layout(), ResultTable::Layout::OneColumn);
+        QCOMPARE(window.results().count(), 1);
+        QCOMPARE(window.results().row(0).first, QStringLiteral("first file line"));
+        QCOMPARE(window.results().row(0).second, QString());
+    }
+
+    void commandsARunWouldRefuseAreDisabled() {
+        SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
+        window.sources().append(path(QStringLiteral("slow.pdf")));
+        const QStringList runButtons{QStringLiteral("PushButton13"), QStringLiteral("PushButton2"),
+                                     QStringLiteral("PushButton8"), QStringLiteral("PushButton7")};
+        QStringList enabledDuringRun;
+        connect(&window.progress(), &ProgressModel::changed, this, [&] {
+            if (window.progress().caption() != QStringLiteral("Processing: slow.pdf") ||
+                !enabledDuringRun.isEmpty())
+                return;
+            enabledDuringRun << QStringLiteral("checked");
+            for (const QString &name : runButtons) {
+                if (window.button(name)->isEnabled())
+                    enabledDuringRun << name;
+            }
+            QTimer::singleShot(0, &window, &MainWindow::stopRun);
+        });
+        QVERIFY(clickAndWait(window, window.button(QStringLiteral("PushButton13"))));
+        QCOMPARE(enabledDuringRun, QStringList{QStringLiteral("checked")});
+        for (const QString &name : runButtons)
+            QVERIFY2(window.button(name)->isEnabled(), qPrintable(name));
+    }
+
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Clicks a source entry, which starts its preview.
+    static void clickEntry(MainWindow &window, int row) {
+        QTableView *view = window.sourceView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 0)).center());
+    }
+
+    // Closes the window once the run has begun converting slow.pdf.
+    void closeWhenSlowIsConverted(MainWindow &window) {
+        auto done = std::make_shared<bool>(false);
+        connect(&window.progress(), &ProgressModel::changed, &window, [&window, done] {
+            if (!*done && window.progress().caption() == QStringLiteral("Processing: slow.pdf")) {
+                *done = true;
+                QTimer::singleShot(0, &window, &QWidget::close);
+            }
+        });
+    }
 
     QTemporaryDir m_dir;
     QString m_marker;

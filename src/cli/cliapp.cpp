@@ -4,23 +4,25 @@
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
 #include "cli/outputoptions.h"
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
+#include "engine/converterpaths.h"
+#include "engine/extractionjob.h"
 #include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
+#include "results/preview.h"
 #include "results/resulttable.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -58,8 +60,9 @@ const QCommandLineOption cacheDirOption{
     QStringLiteral("DIR")};
 const QCommandLineOption timeoutOption{
     QStringLiteral("timeout"),
-    QStringLiteral("End a conversion that runs longer than SECONDS (default 120; 0: no limit)."),
-    QStringLiteral("SECONDS"), QStringLiteral("120")};
+    QStringLiteral("End a conversion that runs longer than SECONDS (default %1; 0: no limit).")
+        .arg(ConversionService::DefaultTimeLimitSeconds),
+    QStringLiteral("SECONDS"), QString::number(ConversionService::DefaultTimeLimitSeconds)};
 
 // Ctrl-C asks the run to stop; the rows it has are still printed.
 volatile std::sig_atomic_t interrupted = 0;
@@ -120,7 +123,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     QString problem;
     if (!checkModeOptions(parser, problem))
         return usageError(parser, problem, err);
-    int jobs = QThread::idealThreadCount();
+    int jobs = ConversionService::defaultParallelism();
     if (parser.isSet(jobsOption) && !readWholeNumber(parser.value(jobsOption), 1, jobs))
         return usageError(parser, QStringLiteral("--jobs takes a whole number of 1 or more"), err);
     int timeLimit = 0;
@@ -140,40 +143,80 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         promptForPassword = true;
     }
 
-    ConverterInstallation installation;
+    ConverterPaths paths;
     if (parser.isSet(converterProgramOption)) {
-        if (!installation.useExternal(parser.value(converterProgramOption))) {
+        if (!paths.useProgram(parser.value(converterProgramOption))) {
             err << QStringLiteral("tessaline-cli: cannot make a private folder in ")
                 << QDir::tempPath() << Qt::endl;
             return ExitStatus::SomeNotRead;
         }
-    } else if (!installation.install()) {
-        err << QStringLiteral("tessaline-cli: cannot install the converter in ") << QDir::tempPath()
-            << Qt::endl;
+    } else if (!paths.locate() &&
+               (!paths.hasFolder() || converterName == QStringLiteral("pdftotext"))) {
+        err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
         return ExitStatus::SomeNotRead;
     }
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
     // Workers when they can start; pdftotext processes otherwise.
-    std::unique_ptr<ConversionService> service;
+    ConverterSetup converter;
+    converter.paths = &paths;
     if (converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption) &&
         !WorkerPool::installedWorker().isEmpty()) {
-        auto workers = std::make_unique<WorkerPool>(WorkerPool::installedWorker(), jobs);
+        auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
         if (workers->startWorkers())
-            service = std::move(workers);
+            converter.service = std::move(workers);
     }
-    if (!service)
-        service = std::make_unique<ProcessPool>(installation.converterPath(), jobs);
-    service->setTimeLimit(timeLimit);
-    conversion.setService(service.get());
+    if (!converter.service && !paths.converterPath().isEmpty())
+        converter.service = std::make_shared<ProcessPool>(paths.converterPath(), jobs);
+    if (converter.service)
+        converter.service->setTimeLimit(timeLimit);
     TextCache cache;
     if (parser.isSet(cacheDirOption)) {
         cache.setDiskFolder(parser.value(cacheDirOption));
-        conversion.setCache(&cache);
+        converter.cache = &cache;
     }
-    if (const std::optional<int> status =
-            runInsteadOfExtraction(parser, conversion, prompts, promptForPassword, out, err))
+    if (const std::optional<int> status = checkOutputOptions(parser, err))
         return *status;
+
+    // Ctrl-C: stop the run or preview, end the conversions under way, keep the rows.
+    interrupted = 0;
+    std::unique_ptr<QSocketNotifier> interruptNotifier;
+    std::function<void()> onInterrupted = [] {};
+    struct sigaction previous {};
+    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        interruptNotifier =
+            std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
+        QObject::connect(interruptNotifier.get(), &QSocketNotifier::activated, [&] {
+            char byte = 0;
+            while (::read(interruptPipe[0], &byte, 1) > 0) {
+            }
+            onInterrupted();
+        });
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous);
+    }
+    const auto restoreInterrupt = qScopeGuard([&] {
+        if (!interruptNotifier)
+            return;
+        ::sigaction(SIGINT, &previous, nullptr);
+        interruptNotifier.reset();
+        ::close(interruptPipe[0]);
+        ::close(interruptPipe[1]);
+    });
+
+    if (const QString previewPath = previewRequested(parser); !previewPath.isEmpty()) {
+        PreviewJob preview(previewPath, promptForPassword, converter, prompts, nullptr);
+        int status = ExitStatus::SomeNotRead;
+        QObject::connect(&preview, &PreviewJob::finished, [&](const FilePreview &shown) {
+            status = printPreview(shown, out, err);
+            QCoreApplication::exit(0);
+        });
+        onInterrupted = [&preview] { preview.cancel(); };
+        preview.start();
+        if (!preview.isFinished())
+            QCoreApplication::exec();
+        return status;
+    }
 
     SourceFileList sources;
     if (!buildSourceList(parser, sources, problem))
@@ -186,42 +229,18 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
 
     ResultTable results;
     ProgressModel progress;
+    RunSettings settings{sources.paths(), promptForPassword, parser.isSet(sourceColumnOption),
+                         parser.isSet(keepDuplicatesOption)};
+    ExtractionJob run(modeFor(parser), std::move(settings), converter, prompts, results, progress);
+    QObject::connect(&run, &ExtractionJob::finished, [] { QCoreApplication::exit(0); });
+    onInterrupted = [&run] { run.cancel(); };
+    run.start();
+    if (interrupted)
+        run.cancel();
+    if (!run.isFinished())
+        QCoreApplication::exec();
+    const RunReport &report = run.report();
 
-    const bool sourceColumn = parser.isSet(sourceColumnOption);
-    const bool keepDuplicates = parser.isSet(keepDuplicatesOption);
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    environment.options.promptForPassword = [=] { return promptForPassword; };
-    environment.options.sourceColumn = [=] { return sourceColumn; };
-    environment.options.keepDuplicates = [=] { return keepDuplicates; };
-
-    // Ctrl-C: stop the run, end the conversions under way, keep the rows.
-    interrupted = 0;
-    std::unique_ptr<QSocketNotifier> interruptNotifier;
-    struct sigaction previous {};
-    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        interruptNotifier =
-            std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(interruptNotifier.get(), &QSocketNotifier::activated, [&] {
-            char byte = 0;
-            while (::read(interruptPipe[0], &byte, 1) > 0) {
-            }
-            conversion.cancel();
-        });
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previous);
-    }
-    environment.stopRequested = [] { return interrupted != 0; };
-
-    const RunReport report = runSelectedMode(parser, environment);
-
-    if (interruptNotifier) {
-        ::sigaction(SIGINT, &previous, nullptr);
-        interruptNotifier.reset();
-        ::close(interruptPipe[0]);
-        ::close(interruptPipe[1]);
-    }
     // A run that did not start was refused by a mode's input check or had nothing to read.
     if (!report.started)
         return ExitStatus::Usage;

@@ -52,42 +52,6 @@ QString valueOf(const QCommandLineParser &parser, const QCommandLineOption &opti
     return values.isEmpty() ? QString() : values.last();
 }
 
-std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser) {
-    const QString mode = parser.value(modeOption);
-    if (mode == QLatin1String("containing") || mode == QLatin1String("not-containing")) {
-        const QString text = valueOf(parser, textOption);
-        return std::make_unique<TextFilterMode>(mode == QLatin1String("containing")
-                                                    ? TextFilterMode::Kind::Containing
-                                                    : TextFilterMode::Kind::NotContaining,
-                                                [text] { return text; });
-    }
-    if (mode == QLatin1String("numbers")) {
-        const QString list = valueOf(parser, numbersOption);
-        return std::make_unique<LineNumberMode>([list] { return list; });
-    }
-    if (mode == QLatin1String("between")) {
-        BetweenMode::Inputs inputs;
-        const QString start = valueOf(parser, startOption);
-        const QString end = valueOf(parser, endOption);
-        const bool includeStart = !parser.isSet(noIncludeStartOption);
-        const bool includeEnd = !parser.isSet(noIncludeEndOption);
-        inputs.start = [start] { return start; };
-        inputs.end = [end] { return end; };
-        inputs.includeStart = [includeStart] { return includeStart; };
-        inputs.includeEnd = [includeEnd] { return includeEnd; };
-        return std::make_unique<BetweenMode>(std::move(inputs));
-    }
-    if (mode == QLatin1String("text-set")) {
-        TextSetMode::Inputs inputs;
-        // The set takes no empty text, as its dialog takes none.
-        QStringList texts = parser.values(setOption);
-        texts.removeAll(QString());
-        inputs.texts = [texts] { return texts; };
-        return std::make_unique<TextSetMode>(std::move(inputs));
-    }
-    return std::make_unique<AllLinesMode>();
-}
-
 } // namespace
 
 void addModeOptions(QCommandLineParser &parser) {
@@ -105,8 +69,32 @@ bool checkModeOptions(const QCommandLineParser &parser, QString &problem) {
     return true;
 }
 
-RunReport runSelectedMode(const QCommandLineParser &parser, RunEnvironment &environment) {
-    bool inProgress = false;
-    const std::unique_ptr<ExtractionMode> mode = modeFor(parser);
-    return ExtractionRun(environment, inProgress).run(*mode);
+std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser) {
+    const QString mode = parser.value(modeOption);
+    if (mode == QLatin1String("containing") || mode == QLatin1String("not-containing")) {
+        const QString text = valueOf(parser, textOption);
+        return std::make_unique<TextFilterMode>(mode == QLatin1String("containing")
+                                                    ? TextFilterMode::Kind::Containing
+                                                    : TextFilterMode::Kind::NotContaining,
+                                                text);
+    }
+    if (mode == QLatin1String("numbers")) {
+        const QString list = valueOf(parser, numbersOption);
+        return std::make_unique<LineNumberMode>(list);
+    }
+    if (mode == QLatin1String("between")) {
+        BetweenMode::Inputs inputs;
+        inputs.start = valueOf(parser, startOption);
+        inputs.end = valueOf(parser, endOption);
+        inputs.includeStart = !parser.isSet(noIncludeStartOption);
+        inputs.includeEnd = !parser.isSet(noIncludeEndOption);
+        return std::make_unique<BetweenMode>(std::move(inputs));
+    }
+    if (mode == QLatin1String("text-set")) {
+        // The set takes no empty text, as its dialog takes none.
+        QStringList texts = parser.values(setOption);
+        texts.removeAll(QString());
+        return std::make_unique<TextSetMode>(std::move(texts));
+    }
+    return std::make_unique<AllLinesMode>();
 }

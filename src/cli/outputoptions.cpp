@@ -1,6 +1,7 @@
 #include "cli/outputoptions.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
+
 #include "cli/cliapp.h"
 #include "cli/consoleprompts.h"
 #include "results/exportfiles.h"
@@ -95,22 +96,21 @@ void addOutputOptions(QCommandLineParser &parser) {
                        previewOption()});
 }
 
-std::optional<int> runInsteadOfExtraction(const QCommandLineParser &parser,
-                                          ConversionJob &conversion, ConsolePrompts &prompts,
-                                          bool promptForPassword, QTextStream &out,
-                                          QTextStream &err) {
+std::optional<int> checkOutputOptions(const QCommandLineParser &parser, QTextStream &err) {
     if (parser.isSet(jsonOption()) && parser.isSet(clipboardTextOption())) {
         err << QStringLiteral("tessaline-cli: --json and --clipboard-text each replace the rows; "
                               "choose one")
             << Qt::endl;
         return ExitStatus::Usage;
     }
-    if (!parser.isSet(previewOption()))
-        return std::nullopt;
-    Procedure command(
-        prompts, ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("ListView1_Click")));
-    const FilePreview preview =
-        previewPdf(command, conversion, parser.value(previewOption()), promptForPassword, nullptr);
+    return std::nullopt;
+}
+
+QString previewRequested(const QCommandLineParser &parser) {
+    return parser.isSet(previewOption()) ? parser.value(previewOption()) : QString();
+}
+
+int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err) {
     for (const QString &row : preview.rows)
         out << row << QLatin1Char('\n');
     out.flush();

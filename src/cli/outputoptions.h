@@ -1,24 +1,23 @@
 #pragma once
 
-#include "engine/extractionrun.h"
+#include "engine/extractionjob.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
 
 #include <optional>
 
-class ConsolePrompts;
-class ConversionJob;
 class ResultTable;
+struct FilePreview;
 
 // Options that shape what a run prints and writes, and those that replace the run.
 void addOutputOptions(QCommandLineParser &parser);
-// Carries out an option that ends the program without a run; its exit status, or std::nullopt
-// to go on with the run.
-std::optional<int> runInsteadOfExtraction(const QCommandLineParser &parser,
-                                          ConversionJob &conversion, ConsolePrompts &prompts,
-                                          bool promptForPassword, QTextStream &out,
-                                          QTextStream &err);
+// A usage error of these options: its exit status, or std::nullopt when they are fine.
+std::optional<int> checkOutputOptions(const QCommandLineParser &parser, QTextStream &err);
+// The PDF whose preview replaces the run, or empty.
+QString previewRequested(const QCommandLineParser &parser);
+// Prints a preview's rows; its exit status.
+int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err);
 // Prints the run's results on out as the options ask (rows by default) and writes the files
 // they name. False when something could not be written.
 bool writeResults(const QCommandLineParser &parser, const ResultTable &results,

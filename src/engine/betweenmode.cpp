@@ -1,6 +1,6 @@
 #include "engine/betweenmode.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "engine/betweensearch.h"
 #include "engine/textfiles.h"
 
@@ -16,7 +16,7 @@ RunShape BetweenMode::shape() const {
 }
 
 QString BetweenMode::missingInput() const {
-    if (m_inputs.start().isEmpty() || m_inputs.end().isEmpty())
+    if (m_inputs.start.isEmpty() || m_inputs.end.isEmpty())
         return QStringLiteral("Fill out starting text (or character) and fill out ending text (or "
                               "character).");
     return {};
@@ -41,17 +41,15 @@ void BetweenMode::search(const QStringList &chunks, const Emit &emit) const {
 
 void BetweenMode::search(const ChunkSource &chunks, const Emit &emit) const {
     // X and Y hold for the whole file: the search keeps positions in the text across chunks.
-    const QString start = m_inputs.start();
-    const QString end = m_inputs.end();
+    const QString &start = m_inputs.start;
+    const QString &end = m_inputs.end;
     BetweenSearch between(start, end);
-    if (m_inputs.onStart)
-        between.setOnStart(m_inputs.onStart);
     const auto found = [&](const QString &between) {
         QString piece;
-        if (m_inputs.includeStart())
+        if (m_inputs.includeStart)
             piece += start;
         piece += between;
-        if (m_inputs.includeEnd())
+        if (m_inputs.includeEnd)
             piece += end;
         if (!piece.isEmpty())
             emit(piece);

@@ -9,12 +9,10 @@
 class BetweenMode final : public ExtractionMode {
 public:
     struct Inputs {
-        std::function<QString()> start = [] { return QString(); };
-        std::function<QString()> end = [] { return QString(); };
-        std::function<bool()> includeStart = [] { return true; };
-        std::function<bool()> includeEnd = [] { return true; };
-        // Called for every occurrence of X, to keep the window responsive.
-        std::function<void()> onStart;
+        QString start;
+        QString end;
+        bool includeStart = true;
+        bool includeEnd = true;
     };
 
     explicit BetweenMode(Inputs inputs) : m_inputs(std::move(inputs)) {}

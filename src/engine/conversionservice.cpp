@@ -1,5 +1,11 @@
 #include "engine/conversionservice.h"
 
+#include <QThread>
+
+int ConversionService::defaultParallelism() {
+    return std::clamp(QThread::idealThreadCount(), 1, MaxParallelism);
+}
+
 std::optional<int> ConversionService::take(quint64 ticket) {
     const auto found = m_done.constFind(ticket);
     if (found == m_done.cend())
@@ -12,4 +18,8 @@ std::optional<int> ConversionService::take(quint64 ticket) {
 void ConversionService::complete(quint64 ticket, int exitCode) {
     m_done.insert(ticket, exitCode);
     Q_EMIT finished(ticket);
+}
+
+void ConversionService::forget(quint64 ticket) {
+    m_done.remove(ticket);
 }

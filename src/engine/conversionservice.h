@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conversionjob.h"
+#include "engine/conversionrequest.h"
 
 #include <QHash>
 #include <QObject>
@@ -8,8 +8,9 @@
 
 #include <optional>
 
-// Converts several files at once, in the background; a run starts conversions ahead of the file
-// it is reading and collects them in list order.
+// Converts several files at once, in the background. Each conversion has a ticket; its end is
+// told through finished(ticket), and only the one who holds the ticket takes or cancels it, so
+// several jobs can share one service.
 class ConversionService : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConversionService)
@@ -20,6 +21,12 @@ public:
     static constexpr int Cancelled = -3;
     static constexpr int TimedOut = -4;
     static constexpr int NotStarted = -2147221504;
+
+    // The time limit per file, in seconds, when none is chosen.
+    static constexpr int DefaultTimeLimitSeconds = 120;
+    static constexpr int MaxParallelism = 64;
+    // How many conversions run at once when no number is chosen: one per core.
+    static int defaultParallelism();
 
     explicit ConversionService(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -33,6 +40,8 @@ public:
     virtual quint64 start(const ConversionRequest &request, const QString &textPath) = 0;
     // The exit code of a finished conversion (and forgets it), or std::nullopt while it runs.
     std::optional<int> take(quint64 ticket);
+    // Ends one queued or running conversion; it reports Cancelled. A finished one is forgotten.
+    virtual void cancel(quint64 ticket) = 0;
     // Ends every queued and running conversion; each reports Cancelled.
     virtual void cancelAll() = 0;
 
@@ -43,6 +52,8 @@ protected:
     // Records a conversion's exit code and tells whoever waits for it.
     void complete(quint64 ticket, int exitCode);
     quint64 newTicket() { return ++m_lastTicket; }
+    // Drops the exit code of a finished conversion nobody will take.
+    void forget(quint64 ticket);
 
 private:
     int m_timeLimitSeconds = 0;

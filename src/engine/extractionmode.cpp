@@ -1,6 +1,6 @@
 #include "engine/extractionmode.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "engine/textfiles.h"
 
 QString withoutFormFeeds(const QString &line) {

@@ -1,6 +1,6 @@
 #include "engine/linenumbermode.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "engine/textfiles.h"
 
 QString LineNumberMode::location() const {
@@ -15,13 +15,13 @@ RunShape LineNumberMode::shape() const {
 }
 
 QString LineNumberMode::missingInput() const {
-    if (m_text().isEmpty())
+    if (m_text.isEmpty())
         return QStringLiteral("Fill out text to use to extract lines.");
     return {};
 }
 
 void LineNumberMode::prepare(Prompts &prompts) {
-    m_numbers = parseLineNumbers(m_text());
+    m_numbers = parseLineNumbers(m_text);
     Procedure procedure(prompts, location());
     for (const LineNumberPiece &piece : m_numbers) {
         procedure.step(4, [&] {

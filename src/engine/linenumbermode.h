@@ -11,9 +11,7 @@
 // numbers are taken in the order given. Lines are stored as read, form feeds and all.
 class LineNumberMode final : public ExtractionMode {
 public:
-    using TextSource = std::function<QString()>;
-
-    explicit LineNumberMode(TextSource text) : m_text(std::move(text)) {}
+    explicit LineNumberMode(QString text) : m_text(std::move(text)) {}
 
     QString location() const override;
     RunShape shape() const override;
@@ -29,6 +27,6 @@ public:
                        const Emit &emit);
 
 private:
-    TextSource m_text;
+    QString m_text;
     std::vector<LineNumberPiece> m_numbers;
 };

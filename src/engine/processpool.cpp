@@ -18,18 +18,40 @@ quint64 ProcessPool::start(const ConversionRequest &request, const QString &text
     return ticket;
 }
 
+void ProcessPool::cancel(quint64 ticket) {
+    for (auto queued = m_queue.begin(); queued != m_queue.end(); ++queued) {
+        if (queued->ticket == ticket) {
+            m_queue.erase(queued);
+            complete(ticket, Cancelled);
+            return;
+        }
+    }
+    if (m_running.count(ticket)) {
+        end(ticket, Cancelled);
+        launchQueued();
+        return;
+    }
+    forget(ticket);
+}
+
 void ProcessPool::cancelAll() {
     while (!m_queue.isEmpty())
         complete(m_queue.dequeue().ticket, Cancelled);
-    while (!m_running.empty()) {
-        const auto [ticket, process] = *m_running.begin();
-        m_running.erase(m_running.begin());
-        process->disconnect(this);
-        process->kill();
-        process->waitForFinished(-1);
-        process->deleteLater();
-        complete(ticket, Cancelled);
-    }
+    while (!m_running.empty())
+        end(m_running.begin()->first, Cancelled);
+}
+
+void ProcessPool::end(quint64 ticket, int exitCode) {
+    const auto found = m_running.find(ticket);
+    if (found == m_running.end())
+        return;
+    QProcess *process = found->second;
+    m_running.erase(found);
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(-1);
+    process->deleteLater();
+    complete(ticket, exitCode);
 }
 
 void ProcessPool::launchQueued() {
@@ -63,13 +85,8 @@ void ProcessPool::launchQueued() {
         if (timeLimit() > 0) {
             auto *limit = new QTimer(process);
             limit->setSingleShot(true);
-            connect(limit, &QTimer::timeout, this, [this, ticket, process] {
-                m_running.erase(ticket);
-                process->disconnect(this);
-                process->kill();
-                process->waitForFinished(-1);
-                process->deleteLater();
-                complete(ticket, TimedOut);
+            connect(limit, &QTimer::timeout, this, [this, ticket] {
+                end(ticket, TimedOut);
                 launchQueued();
             });
             limit->start(std::chrono::seconds(timeLimit()));

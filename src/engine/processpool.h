@@ -19,6 +19,7 @@ public:
 
     int parallelism() const override { return m_parallelism; }
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
+    void cancel(quint64 ticket) override;
     void cancelAll() override;
 
 private:
@@ -27,6 +28,8 @@ private:
         QStringList arguments;
     };
     void launchQueued();
+    // Kills a running conversion's process and reports exitCode for it.
+    void end(quint64 ticket, int exitCode);
 
     QString m_converterPath;
     int m_parallelism = 1;

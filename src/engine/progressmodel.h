@@ -14,6 +14,8 @@ public:
     explicit ProgressModel(QObject *parent = nullptr) : QObject(parent) {}
 
     static QString restingCaption() { return QStringLiteral("Progress Bar"); }
+    // How often a conversion that is waited for moves the feedback on.
+    static constexpr int PollMilliseconds = 100;
 
     const QString &caption() const { return m_caption; }
     int value() const { return m_value; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conversionjob.h"
+#include "engine/conversionrequest.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,13 +1,12 @@
 #include "engine/textfiles.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
+#include "base/filepaths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextStream>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -40,52 +39,8 @@ void readBlocks(const QString &path, Procedure &procedure,
 
 } // namespace
 
-QString pathWithoutExtension(const QString &path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? path : path.left(dot);
-}
-
-QString textPathFor(const QString &pdfPath) {
-    return pathWithoutExtension(pdfPath) + QStringLiteral(".txt");
-}
-
-QString fileNameOfPath(const QString &path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
-bool fileExists(const QString &path) {
-    if (path.isEmpty())
-        return false;
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-void deleteFileQuietly(const QString &path) {
-    if (QFile::remove(path))
-        return;
-    // A read-only file: make it writable and try once more.
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    QFile::remove(path);
-}
-
-bool isUnreadableText(const QStringList &lines) {
-    bool unreadable = false;
-    int printable = 0;
-    for (const QString &line : lines) {
-        for (const char32_t code : line.toUcs4()) {
-            if (!isPrintable(code)) {
-                unreadable = true;
-            } else if (++printable > 5) {
-                return false;
-            }
-        }
-    }
-    return unreadable;
-}
-
 bool noTextPdf(const QString &textPath, Prompts &prompts) {
-    // The same test as isUnreadableText, stopping at the sixth printable character.
+    // Fewer than six printable characters and at least one other; stops at the sixth.
     bool unreadable = false;
     int printable = 0;
     forEachLine(textPath, prompts, [&](const QString &line) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/filepaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,20 +12,8 @@ class Prompts;
 // How usable the converter's text for one PDF is.
 enum class TextOutcome { TextMissing, TextUnreadable, TextReadable };
 
-// The path cut before its last "." anywhere in it; the whole path when it has none.
-QString pathWithoutExtension(const QString &path);
-// Where the converter's text for a PDF is said to be: the path without extension + ".txt".
-QString textPathFor(const QString &pdfPath);
-// The part of a path after the last "/"; the whole string when there is none.
-QString fileNameOfPath(const QString &path);
-// True when the path's modification time can be read (also for a folder); never fails.
-bool fileExists(const QString &path);
-// Deletes a file, also a read-only one; never fails.
-void deleteFileQuietly(const QString &path);
-
-// True when a text holds fewer than six printable characters and at least one other.
-bool isUnreadableText(const QStringList &lines);
-// The same test on a text file; read failures are reported through prompts.
+// True when a text file holds fewer than six printable characters and at least one other;
+// read failures are reported through prompts.
 bool noTextPdf(const QString &textPath, Prompts &prompts);
 
 // Hands the file's lines to line in order, reading a block at a time, so that memory holds one

@@ -1,6 +1,6 @@
 #include "engine/textfiltermode.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 
 QString TextFilterMode::location() const {
     return ErrorReport::location(QStringLiteral("Form1"),
@@ -15,17 +15,12 @@ RunShape TextFilterMode::shape() const {
 }
 
 QString TextFilterMode::missingInput() const {
-    if (m_text().isEmpty())
+    if (m_text.isEmpty())
         return QStringLiteral("Fill out text to use to extract lines.");
     return {};
 }
 
 bool TextFilterMode::accepts(const QString &line) const {
-    const QString text = m_text();
-    if (text != m_lastText || m_lastLowered.isNull()) {
-        m_lastText = text;
-        m_lastLowered = lowerCase(text);
-    }
-    const bool contains = lowerCase(line).contains(m_lastLowered);
+    const bool contains = lowerCase(line).contains(m_lowered);
     return m_kind == Kind::Containing ? contains : !contains;
 }

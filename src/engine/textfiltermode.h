@@ -2,17 +2,13 @@
 
 #include "engine/extractionmode.h"
 
-#include <functional>
-
 // "Extract All Lines Containing This Text:" and "Extract All Lines Not Contain. This Text:":
-// a line is kept by whether it holds the search text, case ignored. The text is read afresh for
-// every line, so an edit during a run applies to the lines that follow.
+// a line is kept by whether it holds the search text, case ignored.
 class TextFilterMode final : public LineFilterMode {
 public:
     enum class Kind { Containing, NotContaining };
-    using TextSource = std::function<QString()>;
-
-    TextFilterMode(Kind kind, TextSource text) : m_kind(kind), m_text(std::move(text)) {}
+    TextFilterMode(Kind kind, QString text)
+        : m_kind(kind), m_text(std::move(text)), m_lowered(lowerCase(m_text)) {}
 
     QString location() const override;
     RunShape shape() const override;
@@ -23,8 +19,6 @@ protected:
 
 private:
     Kind m_kind;
-    TextSource m_text;
-    // The last search text and its lowered form, so an unchanged text is lowered once.
-    mutable QString m_lastText;
-    mutable QString m_lastLowered;
+    QString m_text;
+    QString m_lowered;
 };

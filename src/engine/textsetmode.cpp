@@ -1,7 +1,13 @@
 #include "engine/textsetmode.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "engine/textfiles.h"
+
+TextSetMode::TextSetMode(QStringList texts, std::function<void(const QString &path)> onFile)
+    : m_texts(std::move(texts)), m_onFile(std::move(onFile)) {
+    for (const QString &text : std::as_const(m_texts))
+        m_lowered << lowerCase(text);
+}
 
 QString TextSetMode::location() const {
     return ErrorReport::location(QStringLiteral("Form3"), QStringLiteral("PushButton4_Click"));
@@ -17,14 +23,14 @@ RunShape TextSetMode::shape() const {
 }
 
 QString TextSetMode::missingInput() const {
-    if (m_inputs.texts().isEmpty())
+    if (m_texts.isEmpty())
         return QStringLiteral("Fill out combobox text to use to extract lines.");
     return {};
 }
 
 void TextSetMode::beginFile(const QString &path) {
-    if (m_inputs.onFile)
-        m_inputs.onFile(path);
+    if (m_onFile)
+        m_onFile(path);
 }
 
 void TextSetMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
@@ -36,22 +42,10 @@ void TextSetMode::extract(const QString &textPath, Prompts &prompts, const Emit 
 
 void TextSetMode::select(const QStringList &lines, const Emit &emit) {
     for (const QString &line : lines) {
-        if (m_inputs.beforeLine)
-            m_inputs.beforeLine();
-        // The set is read afresh for every line; its lowered form only when it changed.
-        const QStringList texts = m_inputs.texts();
-        if (texts != m_lastTexts || m_lowered.size() != texts.size()) {
-            m_lastTexts = texts;
-            m_lowered.clear();
-            for (const QString &text : texts)
-                m_lowered << lowerCase(text);
-        }
         const QString lowered = lowerCase(line);
         for (const QString &text : std::as_const(m_lowered)) {
             if (lowered.contains(text))
                 emit(line);
         }
-        if (m_inputs.afterLine)
-            m_inputs.afterLine();
     }
 }

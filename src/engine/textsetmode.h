@@ -11,16 +11,9 @@
 // texts gives two rows. Lines are stored as read, form feeds and all.
 class TextSetMode final : public ExtractionMode {
 public:
-    struct Inputs {
-        std::function<QStringList()> texts = [] { return QStringList(); };
-        // Before each file: the run's only progress display.
-        std::function<void(const QString &path)> onFile;
-        // Around the test of each line.
-        std::function<void()> beforeLine;
-        std::function<void()> afterLine;
-    };
-
-    explicit TextSetMode(Inputs inputs) : m_inputs(std::move(inputs)) {}
+    // onFile is told of each file before it is read: the run's only progress display.
+    explicit TextSetMode(QStringList texts,
+                         std::function<void(const QString &path)> onFile = nullptr);
 
     QString location() const override;
     RunShape shape() const override;
@@ -32,7 +25,7 @@ public:
     void select(const QStringList &lines, const Emit &emit);
 
 private:
-    Inputs m_inputs;
-    QStringList m_lastTexts;
+    QStringList m_texts;
     QStringList m_lowered;
+    std::function<void(const QString &path)> m_onFile;
 };

@@ -54,6 +54,26 @@ quint64 WorkerPool::start(const ConversionRequest &request, const QString &textP
     return ticket;
 }
 
+void WorkerPool::cancel(quint64 ticket) {
+    for (auto queued = m_queue.begin(); queued != m_queue.end(); ++queued) {
+        if (queued->ticket == ticket) {
+            m_queue.erase(queued);
+            complete(ticket, Cancelled);
+            return;
+        }
+    }
+    for (auto &worker : m_workers) {
+        if (worker->ticket != ticket)
+            continue;
+        // A worker in the middle of a file cannot be interrupted: it goes, a new one comes.
+        retire(*worker);
+        complete(ticket, Cancelled);
+        dispatch();
+        return;
+    }
+    forget(ticket);
+}
+
 void WorkerPool::cancelAll() {
     while (!m_queue.isEmpty())
         complete(m_queue.dequeue().ticket, Cancelled);

@@ -28,6 +28,7 @@ public:
 
     int parallelism() const override { return int(m_workers.size()); }
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
+    void cancel(quint64 ticket) override;
     void cancelAll() override;
 
     // One request as the worker reads it.

@@ -1,6 +1,6 @@
 #include "filelist/folderscan.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 #include "filelist/normalizepath.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "help/helptexts.h"
 
-#include "app/errorreport.h"
-#include "app/prompts.h"
+#include "base/errorreport.h"
+#include "base/prompts.h"
 
 #include <QStringList>
 

@@ -1,20 +1,13 @@
 #include "help/samplefiles.h"
 
-#include "app/settingsstore.h"
-#include "engine/textfiles.h"
+#include "base/filepaths.h"
+#include "base/settingsstore.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
-
-#include <QCoreApplication>
 
 namespace {
 
 const QLatin1Char Separator('|');
-
-void pump() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -63,7 +56,6 @@ QString scrambleText(const QString &text, const QString &key) {
     result.reserve(plain.size());
     qsizetype j = 0;
     for (const char byte : plain) {
-        pump();
         const int c = static_cast<unsigned char>(byte);
         const int shift = k.isEmpty() ? 0 : static_cast<unsigned char>(k.at(j));
         if (++j >= k.size())
@@ -82,7 +74,6 @@ QString unscrambleText(const QString &text, const QString &key) {
     plain.reserve(text.size());
     qsizetype j = 0;
     for (const QChar ch : text) {
-        pump();
         const int c = ch.unicode();
         const int shift = k.isEmpty() ? 0 : static_cast<unsigned char>(k.at(j));
         int r = c - shift;

@@ -27,6 +27,6 @@ int addRecordedSamples(const SettingsStore &settings, SourceFileList &list);
 
 // Each character is handled as its bytes in the file system's encoding (UTF-8), each byte
 // shifted by the matching key byte within 1 to 255; the scrambled text holds one character per
-// byte. Both pump pending events once per byte.
+// byte.
 QString scrambleText(const QString &text, const QString &key);
 QString unscrambleText(const QString &text, const QString &key);

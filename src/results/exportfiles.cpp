@@ -1,15 +1,13 @@
 #include "results/exportfiles.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
+#include "base/filepaths.h"
 #include "engine/progressmodel.h"
-#include "engine/textfiles.h"
-#include "results/eventpump.h"
 #include "results/exports.h"
 #include "results/replacingfile.h"
 #include "results/resulttable.h"
 
 #include <cmath>
-#include <functional>
 
 QString writingFileCaption(const QString &path) {
     return QStringLiteral("Writing file: ") + fileNameOfPath(path);
@@ -20,33 +18,26 @@ bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, P
     Procedure procedure(prompts,
                         ErrorReport::location(QStringLiteral("Main"),
                                               QStringLiteral("SaveListviewProperlySpaced")));
-    EventPump pump;
     const QString caption = writingFileCaption(path);
     const auto show = [&](int value, const QString &text) {
         if (!bar)
             return;
-        EventPump::now();
         bar->setValue(value);
         bar->setCaption(text);
-        EventPump::now();
     };
     bool saved = false;
     std::vector<int> widths;
     ReplacingFile file(path);
 
     procedure.step(1, [&] { show(1, caption); });
-    procedure.step(2, [&] { widths = Exports::spacedColumnWidths(table, std::ref(pump)); });
+    procedure.step(2, [&] { widths = Exports::spacedColumnWidths(table); });
     procedure.step(3, [&] { show(10, caption); });
     procedure.step(4, [&] { file.open(); });
     procedure.step(5, [&] { file.write(Exports::spacedTitleLine(table, widths)); });
     procedure.step(6, [&] { show(20, caption); });
     procedure.step(7, [&] {
-        // Events let through below may remove rows; the loop stops where the table now ends.
         const int n = table.count();
         for (int i = 1; i <= n; ++i) {
-            pump();
-            if (i > table.count())
-                break;
             const QString line = Exports::spacedRowLine(table.row(i - 1), widths);
             if (bar) {
                 bar->setValue(int(std::nearbyint(double(n / 2000 + i) / n * 100.0)));
@@ -75,9 +66,8 @@ bool writeCommaDelimitedFile(const ResultTable &table, const QString &path, Proc
     ReplacingFile file(path);
     QString text;
     bool saved = false;
-    EventPump pump;
     command.step(5, [&] { file.open(); });
-    command.step(6, [&] { text = Exports::commaDelimitedText(table, std::ref(pump)); });
+    command.step(6, [&] { text = Exports::commaDelimitedText(table); });
     command.step(7, [&] { file.write(text); });
     command.step(8, [&] { saved = file.commit(); });
     return saved;

@@ -1,8 +1,7 @@
 #include "results/preview.h"
 
-#include "app/errorreport.h"
-#include "engine/conversionjob.h"
-#include "engine/progressmodel.h"
+#include "base/errorreport.h"
+#include "base/filepaths.h"
 
 namespace {
 
@@ -24,45 +23,109 @@ QString previewUnreadableMessage(const QString &pdfPath) {
                           "proper PDF text.");
 }
 
-FilePreview previewPdf(Procedure &command, ConversionJob &conversion, const QString &pdfPath,
-                       bool askPassword, ProgressModel *bar) {
-    FilePreview preview;
-    ConversionRequest request{pdfPath, QString(), true};
-    ConversionResult result;
-
-    command.step(5, [&] {
-        if (askPassword)
-            request.password = promptForPassword(command.prompts(), pdfPath);
+PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup converter,
+                       Prompts &prompts, ProgressModel *bar, QObject *parent)
+    : QObject(parent), m_pdfPath(std::move(pdfPath)), m_askPassword(askPassword),
+      m_prompts(prompts), m_bar(bar), m_conversions(std::move(converter)),
+      m_procedure(std::make_unique<Procedure>(
+          prompts,
+          ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("ListView1_Click")))) {
+    m_feedback.setCaption(QString());
+    if (m_bar) {
+        connect(&m_feedback, &ProgressModel::changed, m_bar, [this] {
+            m_bar->setValue(m_feedback.value());
+            m_bar->setCaption(m_feedback.caption());
+        });
+    }
+    m_ticker.setInterval(ProgressModel::PollMilliseconds);
+    connect(&m_ticker, &QTimer::timeout, this,
+            [this] { m_feedback.showPoll(++m_polls, QString(), 0, 0); });
+    connect(&m_conversions, &JobConversions::ended, this, [this](int id) {
+        if (id == m_id)
+            conversionEnded();
     });
-    command.step(6, [&] {
-        // The conversion starts from an empty caption and value 0, whatever the bar shows now;
-        // what it sets on this stand-in reaches the bar.
-        ProgressModel feedback;
-        feedback.setCaption(QString());
-        if (bar)
-            QObject::connect(&feedback, &ProgressModel::changed, bar, [&] {
-                bar->setValue(feedback.value());
-                bar->setCaption(feedback.caption());
-            });
-        result = conversion.convert(request, command.prompts(), bar ? &feedback : nullptr, 0);
+}
+
+PreviewJob::~PreviewJob() = default;
+
+void PreviewJob::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    ConversionRequest request{m_pdfPath, QString(), true};
+    m_procedure->step(5, [&] {
+        if (!m_askPassword)
+            return;
+        m_prompting = true;
+        request.password = promptForPassword(m_prompts, m_pdfPath);
+        m_prompting = false;
+    });
+    if (m_cancelled) {
+        // Cancelled while the password was asked: it ends now that the prompt is answered.
+        endCancelled();
+        return;
+    }
+    m_procedure->step(6, [&] {
+        m_id = m_conversions.start(request);
+        if (!m_conversions.isDone(m_id))
+            m_ticker.start();
+    });
+    if (m_conversions.isDone(m_id) || !m_conversions.isStarted(m_id))
+        finish();
+}
+
+void PreviewJob::cancel() {
+    if (m_finished || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_ticker.stop();
+    m_conversions.cancelAll();
+    // A prompt of this job is open: the job ends once it is answered, not under it.
+    if (!m_prompting)
+        endCancelled();
+}
+
+void PreviewJob::endCancelled() {
+    m_finished = true;
+    FilePreview preview;
+    preview.cancelled = true;
+    Q_EMIT finished(preview);
+}
+
+void PreviewJob::conversionEnded() {
+    if (m_finished)
+        return;
+    m_ticker.stop();
+    m_feedback.setCaption(ProgressModel::restingCaption());
+    finish();
+}
+
+void PreviewJob::finish() {
+    FilePreview preview;
+    ConversionResult result;
+    m_procedure->step(6, [&] {
+        result = m_conversions.take(m_id, m_prompts);
         preview.outcome = result.outcome;
     });
-    command.step(7, [&] {
+    m_procedure->step(7, [&] {
         if (result.outcome == TextOutcome::TextMissing)
-            preview.rows = QStringList{previewProtectedMessage(pdfPath)};
+            preview.rows = QStringList{previewProtectedMessage(m_pdfPath)};
     });
-    command.step(8, [&] {
+    m_procedure->step(8, [&] {
         if (result.outcome != TextOutcome::TextUnreadable)
             return;
-        preview.rows = QStringList{previewUnreadableMessage(pdfPath)};
-        ConversionJob::finish(result);
+        preview.rows = QStringList{previewUnreadableMessage(m_pdfPath)};
+        finishConversion(result);
     });
-    command.step(9, [&] {
+    m_procedure->step(9, [&] {
         if (result.outcome != TextOutcome::TextReadable)
             return;
-        const QStringList lines = readFileToStringFsoLine(result.textPath, command.prompts());
-        preview.rows = lines.mid(0, PreviewLineLimit);
-        ConversionJob::finish(result);
+        forEachLine(result.textPath, m_prompts, [&](const QString &line) {
+            preview.rows << line;
+            return preview.rows.size() < PreviewLineLimit;
+        });
+        finishConversion(result);
     });
-    return preview;
+    m_finished = true;
+    Q_EMIT finished(preview);
 }

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "engine/jobconversions.h"
+#include "engine/progressmodel.h"
 #include "engine/textfiles.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-class ConversionJob;
+#include <memory>
+
 class Procedure;
-class ProgressModel;
+class Prompts;
 
 // What the preview list shows for one PDF: its first lines as the extraction modes will read
 // them (form feeds kept), or one message row when the converter gave no usable text.
 struct FilePreview {
     TextOutcome outcome = TextOutcome::TextMissing;
     QStringList rows;
+    bool cancelled = false; // a later preview or the program's end came first; nothing to show
 };
 
 inline constexpr int PreviewLineLimit = 100;
@@ -22,8 +28,46 @@ inline constexpr int PreviewLineLimit = 100;
 QString previewProtectedMessage(const QString &pdfPath);
 QString previewUnreadableMessage(const QString &pdfPath);
 
-// Converts pages 1 to 100 of the PDF, asking for its password first when askPassword is set,
-// as statements 5 to 9 of the command that asked. A bar, when given, shows the "Please wait.. "
-// feedback of a long conversion and ends with its resting caption. The text file is deleted.
-FilePreview previewPdf(Procedure &command, ConversionJob &conversion, const QString &pdfPath,
-                       bool askPassword, ProgressModel *bar);
+// Converts pages 1 to 100 of one PDF for the preview list, asking for its password first when
+// askPassword is set. A bar, when given, shows the "Please wait.. " feedback of a long
+// conversion and ends with its resting caption. The text file is deleted once read.
+class PreviewJob final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreviewJob)
+
+public:
+    PreviewJob(QString pdfPath, bool askPassword, ConverterSetup converter, Prompts &prompts,
+               ProgressModel *bar, QObject *parent = nullptr);
+    ~PreviewJob() override;
+
+    // Asks for the password, when it should, and starts the conversion.
+    void start();
+    // Ends the conversion; finished() comes with a cancelled preview.
+    void cancel();
+    bool isFinished() const { return m_finished; }
+
+Q_SIGNALS:
+    void finished(const FilePreview &preview);
+
+private:
+    void conversionEnded();
+    void finish();
+    void endCancelled();
+
+    QString m_pdfPath;
+    bool m_askPassword = false;
+    Prompts &m_prompts;
+    ProgressModel *m_bar = nullptr;
+    JobConversions m_conversions;
+    std::unique_ptr<Procedure> m_procedure;
+    int m_id = 0;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_cancelled = false;
+    bool m_prompting = false;
+    // The conversion's feedback starts from an empty caption and value 0, whatever the bar
+    // shows; what it sets here reaches the bar.
+    ProgressModel m_feedback;
+    QTimer m_ticker;
+    int m_polls = 0;
+};

@@ -1,6 +1,6 @@
 #include "results/replacingfile.h"
 
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 
 ReplacingFile::~ReplacingFile() {
     if (m_open)

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "engine/rowsink.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 
 #include <utility>
 #include <vector>
-
-struct ResultRow {
-    QString first;
-    QString second; // empty for a row appended under the one-column layout
-};
 
 struct ResultColumn {
     QString title;
@@ -19,7 +16,7 @@ struct ResultColumn {
 
 // The one table every extraction run appends to. Rows survive runs and layout changes; an
 // index beside the rows keeps the duplicate tests as cheap at row 1,000,000 as at row 10.
-class ResultTable final : public QAbstractTableModel {
+class ResultTable final : public QAbstractTableModel, public RowSink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResultTable)
 
@@ -29,6 +26,9 @@ public:
     explicit ResultTable(QObject *parent = nullptr);
 
     void setLayout(Layout layout);
+    void useTwoColumns(bool twoColumns) override {
+        setLayout(twoColumns ? Layout::TwoColumns : Layout::OneColumn);
+    }
     Layout layout() const { return m_layout; }
     int columnCount() const { return int(m_columns.size()); }
     const ResultColumn &column(int index) const { return m_columns.at(size_t(index)); }
@@ -36,7 +36,7 @@ public:
     void appendRow(const QString &text);
     void appendRow(const QString &text, const QString &second);
     // Appends many rows with one notification to the views.
-    void appendRows(std::vector<ResultRow> rows);
+    void appendRows(std::vector<ResultRow> rows) override;
     int count() const { return int(m_rows.size()); }
     // 0-based, as the exports walk them.
     const ResultRow &row(int index) const { return m_rows[size_t(index)]; }
@@ -45,9 +45,9 @@ public:
     void clear();
 
     // True when some row's first cell equals text exactly (case-sensitive).
-    bool containsText(const QString &text) const;
+    bool containsText(const QString &text) const override;
     // True when some row holds exactly this first and second cell.
-    bool containsPair(const QString &first, const QString &second) const;
+    bool containsPair(const QString &first, const QString &second) const override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent) const override;

@@ -1,22 +1,59 @@
 #include "runharness.h"
 
-#include "engine/extractionmode.h"
+#include "engine/jobconversions.h"
+#include "engine/processpool.h"
+
+#include <QEventLoop>
+
+std::shared_ptr<ConversionService> lent(ConversionService &service) {
+    return std::shared_ptr<ConversionService>(&service, [](ConversionService *) {});
+}
+
+RunReport runToEnd(ExtractionJob &job) {
+    QEventLoop loop;
+    QObject::connect(&job, &ExtractionJob::finished, &loop, &QEventLoop::quit);
+    job.start();
+    if (!job.isFinished())
+        loop.exec();
+    return job.report();
+}
+
+ConversionResult convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
+                                Prompts &prompts) {
+    JobConversions conversions(setup);
+    QEventLoop loop;
+    QObject::connect(&conversions, &JobConversions::ended, &loop, &QEventLoop::quit);
+    const int id = conversions.start(request);
+    if (!conversions.isDone(id))
+        loop.exec();
+    return conversions.take(id, prompts);
+}
 
 RunHarness::RunHarness(const QString &fakeConverter) {
     if (fakeConverter.isEmpty())
-        installation.install();
+        installation.locate();
     else
-        installation.useExternal(fakeConverter);
+        installation.useProgram(fakeConverter);
+}
+
+ConverterSetup RunHarness::converter() {
+    if (!service)
+        service = std::make_shared<ProcessPool>(installation.converterPath(), 1);
+    ConverterSetup setup;
+    setup.service = service;
+    setup.paths = &installation;
+    setup.cache = cache;
+    return setup;
 }
 
 RunReport RunHarness::run(ExtractionMode &mode) {
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    environment.options.promptForPassword = [this] { return askPassword; };
-    environment.options.sourceColumn = [this] { return sourceColumn; };
-    environment.options.keepDuplicates = [this] { return keepDuplicates; };
-    environment.setBusy = [this](bool busy) { busyCalls << busy; };
-    environment.stopRequested = [this] { return stopRequested(); };
-    return ExtractionRun(environment, inProgress).run(mode);
+    ExtractionJob job(std::make_unique<BorrowedMode>(mode),
+                      RunSettings{sources.paths(), askPassword, sourceColumn, keepDuplicates},
+                      converter(), prompts, results, progress);
+    QObject::connect(&job, &ExtractionJob::busyChanged, [this](bool busy) { busyCalls << busy; });
+    if (onStart)
+        onStart(job);
+    return runToEnd(job);
 }
 
 RunReport RunHarness::run() {
@@ -29,4 +66,8 @@ QStringList RunHarness::firstCells() const {
     for (const ResultRow &row : results.rows())
         cells << row.first;
     return cells;
+}
+
+ConversionResult RunHarness::convert(const ConversionRequest &request) {
+    return convertAndWait(converter(), request, prompts);
 }

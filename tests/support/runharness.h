@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/conversionjob.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
-#include "engine/extractionrun.h"
+#include "engine/conversionrequest.h"
+#include "engine/converterpaths.h"
+#include "engine/extractionjob.h"
+#include "engine/extractionmode.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "results/resulttable.h"
@@ -13,11 +13,42 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-class ExtractionMode;
+class ConversionService;
+class TextCache;
+
+// A mode that lends another, so a test can run a mode it keeps and look at it afterwards.
+class BorrowedMode final : public ExtractionMode {
+public:
+    explicit BorrowedMode(ExtractionMode &mode) : m_mode(mode) {}
+    QString location() const override { return m_mode.location(); }
+    RunShape shape() const override { return m_mode.shape(); }
+    QString missingInput() const override { return m_mode.missingInput(); }
+    void prepare(Prompts &prompts) override { m_mode.prepare(prompts); }
+    void beginFile(const QString &path) override { m_mode.beginFile(path); }
+    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override {
+        m_mode.extract(textPath, prompts, emit);
+    }
+
+private:
+    ExtractionMode &m_mode;
+};
+
+// A service the test owns, lent to a job without being deleted by it.
+std::shared_ptr<ConversionService> lent(ConversionService &service);
+
+// Runs one job to its end in the test's event loop: the report.
+RunReport runToEnd(ExtractionJob &job);
+
+// Converts one request through setup, waiting for its end: the classified result. The caller
+// deletes its text file with finishConversion.
+ConversionResult convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
+                                Prompts &prompts);
 
 // Everything a run works on, owned in one place, with scripted answers and the options as plain
-// flags. The converter is the installed pdftotext, or the given program when there is one.
+// flags. The converter is the installed pdftotext, or the given program when there is one; it
+// runs one process at a time unless the test lends another service.
 struct RunHarness {
     explicit RunHarness(const QString &fakeConverter = QString());
     Q_DISABLE_COPY_MOVE(RunHarness)
@@ -27,18 +58,23 @@ struct RunHarness {
     RunReport run();
     // The first cell of every result row.
     QStringList firstCells() const;
+    // Converts through the harness's converter, outside a run.
+    ConversionResult convert(const ConversionRequest &request);
+
+    void useService(ConversionService &service) { this->service = lent(service); }
+    ConverterSetup converter();
 
     ScriptedPrompts prompts;
     SourceFileList sources;
     ResultTable results;
     ProgressModel progress;
-    ConverterInstallation installation;
-    ProcessRunner runner;
-    ConversionJob conversion{installation, runner};
-    bool inProgress = false;
+    ConverterPaths installation;
+    std::shared_ptr<ConversionService> service;
+    TextCache *cache = nullptr;
     bool askPassword = false;
     bool sourceColumn = false;
     bool keepDuplicates = false;
-    std::function<bool()> stopRequested = [] { return false; };
+    // Called with the job before it starts, e.g. to watch it or to stop it.
+    std::function<void(ExtractionJob &)> onStart;
     QList<bool> busyCalls;
 };

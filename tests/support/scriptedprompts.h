@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 #include <QQueue>
 #include <QStringList>
@@ -16,9 +16,9 @@ public:
     QStringList inputPrompts;
     QStringList passwordPrompts;
 
-    QQueue<bool> questionAnswers;               // empty: No
+    QQueue<bool> questionAnswers;                // empty: No
     QQueue<std::optional<QString>> inputAnswers; // empty: cancelled
-    QQueue<QString> passwordAnswers;            // empty: left blank
+    QQueue<QString> passwordAnswers;             // empty: left blank
     QQueue<QStringList> openAnswers;
     QQueue<QString> saveAnswers;
     QQueue<QString> folderAnswers;

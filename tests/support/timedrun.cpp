@@ -1,35 +1,34 @@
 #include "timedrun.h"
 
-#include "engine/conversionjob.h"
-#include "engine/converterrunner.h"
-#include "engine/extractionrun.h"
+#include "engine/converterpaths.h"
+#include "engine/extractionjob.h"
+#include "engine/processpool.h"
 #include "engine/progressmodel.h"
-#include "filelist/sourcefilelist.h"
 #include "results/resulttable.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
 #include <QElapsedTimer>
 
-TimedRun timeExtraction(const QStringList &files, ConversionJob &conversion, ExtractionMode &mode) {
+TimedRun timeExtraction(const QStringList &files, const ConverterSetup &converter,
+                        ExtractionMode &mode) {
     ScriptedPrompts prompts;
-    SourceFileList sources;
-    sources.append(files);
     ResultTable results;
     ProgressModel progress;
-    RunEnvironment environment(prompts, sources, results, progress, conversion);
-    bool inProgress = false;
+    ExtractionJob job(std::make_unique<BorrowedMode>(mode), RunSettings{files, false, false, false},
+                      converter, prompts, results, progress);
     QElapsedTimer timer;
     timer.start();
-    ExtractionRun(environment, inProgress).run(mode);
+    runToEnd(job);
     TimedRun timed;
     timed.seconds = double(timer.nsecsElapsed()) / 1e9;
     timed.rows = results.count();
     return timed;
 }
 
-TimedRun timeExtraction(const QStringList &files, ConverterInstallation &installation,
-                        ExtractionMode &mode) {
-    ProcessRunner runner;
-    ConversionJob conversion(installation, runner);
-    return timeExtraction(files, conversion, mode);
+TimedRun timeExtraction(const QStringList &files, ConverterPaths &paths, ExtractionMode &mode) {
+    ConverterSetup converter;
+    converter.service = std::make_shared<ProcessPool>(paths.converterPath(), 1);
+    converter.paths = &paths;
+    return timeExtraction(files, converter, mode);
 }

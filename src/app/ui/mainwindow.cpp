@@ -1,11 +1,14 @@
 #include "app/ui/mainwindow.h"
 
-#include "app/applicationtitle.h"
-#include "app/errorreport.h"
+#include "base/applicationtitle.h"
+#include "base/errorreport.h"
+#include "base/filepaths.h"
+#include "base/legacynames.h"
 #include "engine/processpool.h"
 #include "engine/progressmodel.h"
-#include "engine/textfiles.h"
+#include "engine/runcontrol.h"
 #include "engine/ui/extractcommands.h"
+#include "engine/ui/stopbutton.h"
 #include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
@@ -13,14 +16,16 @@
 #include "filelist/ui/sourcelistview.h"
 #include "help/samplefiles.h"
 #include "help/ui/helpcommands.h"
+#include "help/ui/samplecommands.h"
 #include "results/resulttable.h"
 #include "results/ui/exportcommands.h"
 #include "results/ui/previewcommand.h"
 #include "results/ui/resultlistcommands.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,7 +42,7 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QTableView>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,17 +97,6 @@ private:
 
 } // namespace
 
-QPushButton *makeStopButton(MainWindow &window) {
-    auto *stop = new QPushButton(QStringLiteral("Stop"));
-    stop->setObjectName(QStringLiteral("StopButton"));
-    stop->setAutoDefault(false);
-    stop->setEnabled(window.isRunning());
-    stop->setToolTip(QStringLiteral("Stop the extraction under way; the results so far stay."));
-    QObject::connect(stop, &QPushButton::clicked, &window, &MainWindow::stopRun);
-    QObject::connect(&window, &MainWindow::runningChanged, stop, &QPushButton::setEnabled);
-    return stop;
-}
-
 int pixelsForTwips(int twips, const QWidget *widget) {
     const int dpi = widget ? widget->logicalDpiX() : 96;
     return twips * dpi / 1440;
@@ -114,20 +108,42 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
       m_preview(new TitledListModel(QStringLiteral("Click on file above - This is how your file "
                                                    "appears to this software"),
                                     this)) {
+    RunControl::Sources runSources;
+    runSources.settings = [this] {
+        return RunSettings{m_sources->paths(), m_passwordPrompt->isChecked(),
+                           m_sourceColumn->isChecked(), m_keepDuplicates->isChecked()};
+    };
+    runSources.converter = [this] { return converterSetup(); };
+    m_runs = new RunControl(std::move(runSources), m_prompts, *m_results, *m_progress, this);
+    connect(m_runs, &RunControl::runningChanged, this, [this](bool running) {
+        Q_EMIT runningChanged(running);
+        if (!running)
+            closeWhenIdle();
+    });
+
     buildControls();
     connectSettings();
     connectSourceListCommands(*this);
     connectFolderCommands(*this);
+    connectSampleCommands(*this);
     connectExtractionCommands(*this);
     connectHelpCommands(*this);
     connectResultListCommands(*this);
     connectExportCommands(*this);
-    connectPreviewCommand(*this);
+    m_previewCommand = new PreviewCommand(*this, this);
+    connect(m_previewCommand, &PreviewCommand::idle, this, [this] {
+        Q_EMIT previewFinished();
+        closeWhenIdle();
+    });
     installPointerConventions();
-    formLoad();
+    load();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Runs and previews go before what they convert with.
+    delete m_previewCommand;
+    delete m_runs;
+}
 
 QPushButton *MainWindow::makeButton(const QString &name, const QString &caption) {
     auto *button = new QPushButton(caption);
@@ -140,100 +156,100 @@ QPushButton *MainWindow::button(const QString &name) const {
 }
 
 QTableView *MainWindow::sourceView() const {
-    return m_listView1;
+    return m_sourceList;
 }
 
 void MainWindow::buildControls() {
     auto *central = new QWidget;
-    central->setObjectName(QStringLiteral("Form1"));
+    central->setObjectName(ObjectNames::MainForm);
     setCentralWidget(central);
 
     // Left: source list, its commands, the preview.
-    m_listView1 = new SourceListView;
-    m_listView1->setSourceList(m_sources);
-    setUpList(m_listView1, QStringLiteral("ListView1"),
+    m_sourceList = new SourceListView;
+    m_sourceList->setSourceList(m_sources);
+    setUpList(m_sourceList, ObjectNames::SourceList,
               QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                              "line to right and out of window to reveal full names."));
-    m_listView3 = makeList(QStringLiteral("ListView3"), m_preview,
-                           QStringLiteral("Move | line to right and out of window to reveal full "
-                                          "names."));
+    m_previewList = makeList(ObjectNames::PreviewList, m_preview,
+                             QStringLiteral("Move | line to right and out of window to reveal full "
+                                            "names."));
     auto *sourceButtons = new QGridLayout;
     sourceButtons->addWidget(
-        makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add PDF Files")), 0, 0);
+        makeButton(ObjectNames::AddFilesButton, QStringLiteral("Add PDF Files")), 0, 0);
     sourceButtons->addWidget(
-        makeButton(QStringLiteral("PushButton5"), QStringLiteral("Add All PDF Files In Folder")), 0,
+        makeButton(ObjectNames::AddFolderButton, QStringLiteral("Add All PDF Files In Folder")), 0,
         1);
     sourceButtons->addWidget(
-        makeButton(QStringLiteral("PushButton14"), QStringLiteral("Clear List")), 0, 2);
+        makeButton(ObjectNames::ClearSourcesButton, QStringLiteral("Clear List")), 0, 2);
     sourceButtons->addWidget(
-        makeButton(QStringLiteral("PushButton20"), QStringLiteral("Load Sample/Example Files")), 1,
+        makeButton(ObjectNames::LoadSamplesButton, QStringLiteral("Load Sample/Example Files")), 1,
         0);
-    sourceButtons->addWidget(
-        makeButton(QStringLiteral("PushButton18"), QStringLiteral("Remove Filenames Containing X")),
-        1, 1);
-    sourceButtons->addWidget(makeButton(QStringLiteral("PushButton19"),
+    sourceButtons->addWidget(makeButton(ObjectNames::RemoveContainingButton,
+                                        QStringLiteral("Remove Filenames Containing X")),
+                             1, 1);
+    sourceButtons->addWidget(makeButton(ObjectNames::RemoveNotContainingButton,
                                         QStringLiteral("Remove Filenames Not Contain. X")),
                              1, 2);
 
     // The extraction commands and their inputs.
     auto *option = new QGroupBox(QStringLiteral("Option"));
-    option->setObjectName(QStringLiteral("Frame1"));
+    option->setObjectName(ObjectNames::OptionFrame);
     auto *optionGrid = new QGridLayout(option);
-    m_text1 = new QLineEdit;
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text2 = new QLineEdit;
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_text5 = new QLineEdit;
-    m_text5->setObjectName(QStringLiteral("Text5"));
+    m_containingText = new QLineEdit;
+    m_containingText->setObjectName(ObjectNames::ContainingText);
+    m_notContainingText = new QLineEdit;
+    m_notContainingText->setObjectName(ObjectNames::NotContainingText);
+    m_lineNumbersText = new QLineEdit;
+    m_lineNumbersText->setObjectName(ObjectNames::LineNumbersText);
     optionGrid->addWidget(
-        makeButton(QStringLiteral("PushButton13"), QStringLiteral("Extract All Lines")), 0, 0);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton16"), QStringLiteral("Help")), 0, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton2"),
+        makeButton(ObjectNames::AllLinesButton, QStringLiteral("Extract All Lines")), 0, 0);
+    optionGrid->addWidget(makeButton(ObjectNames::HelpButton, QStringLiteral("Help")), 0, 2);
+    optionGrid->addWidget(makeButton(ObjectNames::ContainingButton,
                                      QStringLiteral("Extract All Lines Containing This Text:")),
                           1, 0);
-    optionGrid->addWidget(m_text1, 1, 1, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton8"),
+    optionGrid->addWidget(m_containingText, 1, 1, 1, 2);
+    optionGrid->addWidget(makeButton(ObjectNames::NotContainingButton,
                                      QStringLiteral("Extract All Lines Not Contain. This Text:")),
                           2, 0);
-    optionGrid->addWidget(m_text2, 2, 1, 1, 2);
+    optionGrid->addWidget(m_notContainingText, 2, 1, 1, 2);
     optionGrid->addWidget(
-        makeButton(QStringLiteral("PushButton7"), QStringLiteral("Extract Lines By Number:")), 3,
+        makeButton(ObjectNames::LineNumbersButton, QStringLiteral("Extract Lines By Number:")), 3,
         0);
-    optionGrid->addWidget(m_text5, 3, 1);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton10"), QStringLiteral("Help >")), 3,
-                          2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton4"),
+    optionGrid->addWidget(m_lineNumbersText, 3, 1);
+    optionGrid->addWidget(makeButton(ObjectNames::LineNumbersHelpButton, QStringLiteral("Help >")),
+                          3, 2);
+    optionGrid->addWidget(makeButton(ObjectNames::BetweenButton,
                                      QStringLiteral("Extract Between X and Y (Repeatedly)")),
                           4, 0, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton11"), QStringLiteral("Help >")), 4,
+    optionGrid->addWidget(makeButton(ObjectNames::BetweenHelpButton, QStringLiteral("Help >")), 4,
                           2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton15"),
+    optionGrid->addWidget(makeButton(ObjectNames::TextSetButton,
                                      QStringLiteral("Extract Lines Containing These Text Sets")),
                           5, 0, 1, 2);
-    optionGrid->addWidget(makeButton(QStringLiteral("PushButton17"), QStringLiteral("Help >")), 5,
+    optionGrid->addWidget(makeButton(ObjectNames::TextSetHelpButton, QStringLiteral("Help >")), 5,
                           2);
     optionGrid->setColumnStretch(1, 1);
 
     auto *resultOption = new QGroupBox(QStringLiteral("Results Option"));
-    resultOption->setObjectName(QStringLiteral("Frame2"));
+    resultOption->setObjectName(ObjectNames::ResultsOptionFrame);
     auto *resultOptionLayout = new QVBoxLayout(resultOption);
-    m_check15 = new QCheckBox(QStringLiteral("Show source filename next to extracted text"));
-    m_check15->setObjectName(QStringLiteral("Check15"));
-    m_check1 = new QCheckBox(
+    m_sourceColumn = new QCheckBox(QStringLiteral("Show source filename next to extracted text"));
+    m_sourceColumn->setObjectName(ObjectNames::SourceColumnBox);
+    m_passwordPrompt = new QCheckBox(
         QStringLiteral("Prompt for password because PDF files are password protected"));
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    m_check2 = new QCheckBox(QStringLiteral("Keep duplicate results"));
-    m_check2->setObjectName(QStringLiteral("Check2"));
-    resultOptionLayout->addWidget(m_check15);
-    resultOptionLayout->addWidget(m_check1);
-    resultOptionLayout->addWidget(m_check2);
+    m_passwordPrompt->setObjectName(ObjectNames::PasswordPromptBox);
+    m_keepDuplicates = new QCheckBox(QStringLiteral("Keep duplicate results"));
+    m_keepDuplicates->setObjectName(ObjectNames::KeepDuplicatesBox);
+    resultOptionLayout->addWidget(m_sourceColumn);
+    resultOptionLayout->addWidget(m_passwordPrompt);
+    resultOptionLayout->addWidget(m_keepDuplicates);
     buildConversionOptions(resultOptionLayout);
 
-    m_progressBar1 = new QProgressBar;
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar2 = new QProgressBar;
-    m_progressBar2->setObjectName(QStringLiteral("ProgressBar2"));
-    for (QProgressBar *bar : {m_progressBar1, m_progressBar2}) {
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(ObjectNames::ProgressBar);
+    m_secondProgressBar = new QProgressBar;
+    m_secondProgressBar->setObjectName(ObjectNames::SecondProgressBar);
+    for (QProgressBar *bar : {m_progressBar, m_secondProgressBar}) {
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setTextVisible(true);
@@ -241,47 +257,47 @@ void MainWindow::buildControls() {
         bar->setFormat(ProgressModel::restingCaption());
     }
     connect(m_progress, &ProgressModel::changed, this, [this] {
-        m_progressBar1->setValue(m_progress->value());
-        m_progressBar1->setFormat(barFormat(m_progress->caption()));
+        m_progressBar->setValue(m_progress->value());
+        m_progressBar->setFormat(barFormat(m_progress->caption()));
     });
 
     auto *left = new QWidget;
     left->setObjectName(QStringLiteral("LeftSide"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(m_listView1, 3);
+    leftLayout->addWidget(m_sourceList, 3);
     leftLayout->addLayout(sourceButtons);
-    leftLayout->addWidget(m_listView3, 2);
+    leftLayout->addWidget(m_previewList, 2);
     leftLayout->addWidget(option);
     leftLayout->addWidget(resultOption);
-    auto *stop = makeStopButton(*this);
+    auto *stop = makeStopButton(*m_runs);
     auto *barRow = new QHBoxLayout;
-    barRow->addWidget(m_progressBar1, 1);
+    barRow->addWidget(m_progressBar, 1);
     barRow->addWidget(stop);
     leftLayout->addLayout(barRow);
-    leftLayout->addWidget(m_progressBar2);
+    leftLayout->addWidget(m_secondProgressBar);
 
     // Right: the results and their commands.
-    m_listView2 = makeList(QStringLiteral("ListView2"), m_results,
-                           QStringLiteral("Double-click item to remove it. Move | line to right "
-                                          "and out of window to reveal full names."));
+    m_resultList = makeList(ObjectNames::ResultList, m_results,
+                            QStringLiteral("Double-click item to remove it. Move | line to right "
+                                           "and out of window to reveal full names."));
     auto *resultButtons = new QGridLayout;
     resultButtons->addWidget(
-        makeButton(QStringLiteral("PushButton6"), QStringLiteral("Save Results As Text File")), 0,
+        makeButton(ObjectNames::SaveSpacedButton, QStringLiteral("Save Results As Text File")), 0,
         0);
-    resultButtons->addWidget(makeButton(QStringLiteral("PushButton12"),
-                                        QStringLiteral("Save As Comma Delim. Text File")),
-                             0, 1);
     resultButtons->addWidget(
-        makeButton(QStringLiteral("PushButton9"), QStringLiteral("Clear List")), 1, 0);
+        makeButton(ObjectNames::SaveCommaButton, QStringLiteral("Save As Comma Delim. Text File")),
+        0, 1);
     resultButtons->addWidget(
-        makeButton(QStringLiteral("PushButton3"), QStringLiteral("Copy Results To Clipboard")), 1,
+        makeButton(ObjectNames::ClearResultsButton, QStringLiteral("Clear List")), 1, 0);
+    resultButtons->addWidget(
+        makeButton(ObjectNames::CopyResultsButton, QStringLiteral("Copy Results To Clipboard")), 1,
         1);
     auto *right = new QWidget;
     right->setObjectName(QStringLiteral("RightSide"));
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(m_listView2, 1);
+    rightLayout->addWidget(m_resultList, 1);
     rightLayout->addLayout(resultButtons);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
@@ -298,7 +314,7 @@ void MainWindow::buildControls() {
     // Column widths follow the result table's layout.
     const auto applyResultWidths = [this] {
         for (int c = 0; c < m_results->columnCount(); ++c)
-            m_listView2->setColumnWidth(c, pixelsForTwips(m_results->column(c).widthTwips, this));
+            m_resultList->setColumnWidth(c, pixelsForTwips(m_results->column(c).widthTwips, this));
     };
     connect(m_results, &ResultTable::layoutChangedTo, this, applyResultWidths);
     applyResultWidths();
@@ -312,15 +328,15 @@ void MainWindow::connectSettings() {
         connect(edit, &QLineEdit::textChanged, this,
                 [this, key](const QString &text) { m_settings.save(key, text); });
     };
-    saveText(m_text1, SettingKeys::Text1);
-    saveText(m_text2, SettingKeys::Text2);
-    saveText(m_text5, SettingKeys::Text5);
+    saveText(m_containingText, SettingKeys::Text1);
+    saveText(m_notContainingText, SettingKeys::Text2);
+    saveText(m_lineNumbersText, SettingKeys::Text5);
     const auto saveCheck = [this](QCheckBox *box, const QString &key) {
         connect(box, &QCheckBox::toggled, this,
                 [this, key](bool checked) { m_settings.saveNumber(key, checked ? 1 : 0); });
     };
-    saveCheck(m_check15, SettingKeys::Check15);
-    saveCheck(m_check1, SettingKeys::Check1);
+    saveCheck(m_sourceColumn, SettingKeys::Check15);
+    saveCheck(m_passwordPrompt, SettingKeys::Check1);
     // "Keep duplicate results" starts unticked every time and is never stored.
 }
 
@@ -336,14 +352,14 @@ void MainWindow::installPointerConventions() {
                                 findChild<QWidget *>(QStringLiteral("Sides")),
                                 findChild<QWidget *>(QStringLiteral("LeftSide")),
                                 findChild<QWidget *>(QStringLiteral("RightSide")),
-                                findChild<QWidget *>(QStringLiteral("Frame1")),
-                                findChild<QWidget *>(QStringLiteral("Frame2")),
-                                m_check15,
-                                m_check1,
-                                m_check2,
-                                m_progressBar1,
-                                m_progressBar2};
-    for (QTableView *list : {sourceView(), m_listView2, m_listView3})
+                                findChild<QWidget *>(ObjectNames::OptionFrame),
+                                findChild<QWidget *>(ObjectNames::ResultsOptionFrame),
+                                m_sourceColumn,
+                                m_passwordPrompt,
+                                m_keepDuplicates,
+                                m_progressBar,
+                                m_secondProgressBar};
+    for (QTableView *list : {sourceView(), m_resultList, m_previewList})
         arrowAreas << list << list->viewport();
     for (QWidget *area : std::as_const(arrowAreas)) {
         if (!area)
@@ -377,12 +393,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::formLoad() {
+void MainWindow::load() {
     Procedure load(m_prompts,
-                   ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+                   ErrorReport::location(ObjectNames::MainForm, ErrorLocations::FormLoad));
     const QDir programFolder(QCoreApplication::applicationDirPath());
     load.step(1, [&] { m_closing = false; });
-    // Step 2, the skin, has no counterpart: the window keeps Qt's plain look.
+    // The window keeps Qt's plain look: there is no skin to load.
     load.step(3, [&] {
         const QString path = programFolder.filePath(QStringLiteral("HAND-M.CUR"));
         if (!fileExists(path))
@@ -396,50 +412,66 @@ void MainWindow::formLoad() {
     load.step(4, [&] {
         if (m_settings.get(SettingKeys::Snapshot).isEmpty())
             recordSampleList(m_settings, programFolder.path());
-        if (m_settings.get(SettingKeys::Snapshot).isEmpty())
-            recordSampleList(m_settings, programFolder.path());
     });
     load.step(5, [&] { setWindowTitle(productName()); });
     load.step(6, [&] { setWindowIcon(QIcon(QStringLiteral(":/icons/tessaline.png"))); });
     load.step(7, [&] { setApplicationTitle(applicationTitleFor(productName())); });
     load.step(8, [&] {
-        m_listView1->setColumnWidth(0, pixelsForTwips(SourceFileList::ColumnWidthTwips, this));
-        m_listView2->setColumnWidth(0, pixelsForTwips(m_results->column(0).widthTwips, this));
-        m_listView3->setColumnWidth(0, pixelsForTwips(7700, this));
+        m_sourceList->setColumnWidth(0, pixelsForTwips(SourceFileList::ColumnWidthTwips, this));
+        m_resultList->setColumnWidth(0, pixelsForTwips(m_results->column(0).widthTwips, this));
+        m_previewList->setColumnWidth(0, pixelsForTwips(7700, this));
     });
     load.step(9, [&] {
-        m_text1->setText(m_settings.get(SettingKeys::Text1));
-        m_text2->setText(m_settings.get(SettingKeys::Text2));
-        m_text5->setText(m_settings.get(SettingKeys::Text5));
-        m_check15->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
-        m_check1->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
+        m_containingText->setText(m_settings.get(SettingKeys::Text1));
+        m_notContainingText->setText(m_settings.get(SettingKeys::Text2));
+        m_lineNumbersText->setText(m_settings.get(SettingKeys::Text5));
+        m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
+        m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
     });
     load.step(10, [&] {
-        if (!m_converter.install())
-            throw StepError(QStringLiteral("The converter could not be installed in ") +
-                            QDir::tempPath());
+        if (!m_converterPaths.locate())
+            throw StepError(m_converterPaths.problem());
     });
 }
+
+namespace {
+
+int storedParallelism(const SettingsStore &settings) {
+    return std::clamp(
+        settings.getNumber(SettingKeys::Jobs, ConversionService::defaultParallelism()), 1,
+        ConversionService::MaxParallelism);
+}
+
+int storedTimeLimit(const SettingsStore &settings) {
+    return std::clamp(
+        settings.getNumber(SettingKeys::TimeLimit, ConversionService::DefaultTimeLimitSeconds), 0,
+        24 * 3600);
+}
+
+bool storedUsePdftotext(const SettingsStore &settings) {
+    return settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext");
+}
+
+} // namespace
 
 void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
     auto *row = new QHBoxLayout;
     auto *jobs = new QSpinBox;
-    jobs->setObjectName(QStringLiteral("Jobs"));
-    jobs->setRange(1, 64);
-    jobs->setValue(
-        std::clamp(m_settings.getNumber(SettingKeys::Jobs, QThread::idealThreadCount()), 1, 64));
+    jobs->setObjectName(ObjectNames::FilesAtOnce);
+    jobs->setRange(1, ConversionService::MaxParallelism);
+    jobs->setValue(storedParallelism(m_settings));
     jobs->setToolTip(QStringLiteral("How many files are converted at the same time."));
     auto *limit = new QSpinBox;
-    limit->setObjectName(QStringLiteral("TimeLimit"));
+    limit->setObjectName(ObjectNames::TimeLimit);
     limit->setRange(0, 24 * 3600);
     limit->setSuffix(QStringLiteral(" s"));
     limit->setSpecialValueText(QStringLiteral("none"));
-    limit->setValue(std::clamp(m_settings.getNumber(SettingKeys::TimeLimit, 120), 0, 24 * 3600));
+    limit->setValue(storedTimeLimit(m_settings));
     limit->setToolTip(QStringLiteral("A file whose conversion takes longer is skipped and named "
                                      "at the end."));
     auto *external = new QCheckBox(QStringLiteral("Convert with pdftotext processes"));
-    external->setObjectName(QStringLiteral("UsePdftotext"));
-    external->setChecked(m_settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext"));
+    external->setObjectName(ObjectNames::UsePdftotext);
+    external->setChecked(storedUsePdftotext(m_settings));
     external->setToolTip(QStringLiteral("Slower; for comparison or when the built-in workers "
                                         "cannot start."));
     connect(jobs, &QSpinBox::valueChanged, this,
@@ -459,57 +491,65 @@ void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
     layout->addWidget(external);
 }
 
-void MainWindow::prepareConversions() {
-    if (m_runsGoing > 0 || !m_converter.isInstalled())
-        return;
-    const bool external = m_settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext");
-    const int jobs =
-        std::clamp(m_settings.getNumber(SettingKeys::Jobs, QThread::idealThreadCount()), 1, 64);
-    const int limit = std::max(0, m_settings.getNumber(SettingKeys::TimeLimit, 120));
-    const QString kind = QStringLiteral("%1/%2").arg(external).arg(jobs);
+ConverterSetup MainWindow::converterSetup() {
+    ConverterSetup setup;
+    setup.paths = &m_converterPaths;
+    setup.cache = &m_textCache;
+    if (!m_converterPaths.hasFolder() || m_closing)
+        return setup;
+    const bool external = storedUsePdftotext(m_settings);
+    const int jobs = storedParallelism(m_settings);
+    const int limit = storedTimeLimit(m_settings);
+    const QString kind = QStringLiteral("%1/%2/%3/%4")
+                             .arg(external)
+                             .arg(jobs)
+                             .arg(limit)
+                             .arg(m_converterPaths.converterPath());
+    // A job under way keeps the service it started with; the next one gets the new one.
     if (!m_service || kind != m_serviceKind) {
-        m_conversion.setService(nullptr);
         m_service.reset();
         if (!external && !WorkerPool::installedWorker().isEmpty()) {
-            auto workers = std::make_unique<WorkerPool>(WorkerPool::installedWorker(), jobs);
+            auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
             if (workers->startWorkers())
                 m_service = std::move(workers);
         }
         // The workers could not start: pdftotext processes do the work.
-        if (!m_service)
-            m_service = std::make_unique<ProcessPool>(m_converter.converterPath(), jobs);
+        if (!m_service && !m_converterPaths.converterPath().isEmpty())
+            m_service = std::make_shared<ProcessPool>(m_converterPaths.converterPath(), jobs);
+        if (m_service)
+            m_service->setTimeLimit(limit);
         m_serviceKind = kind;
     }
-    m_service->setTimeLimit(limit);
-    m_conversion.setService(m_service.get());
-    m_conversion.setCache(&m_textCache);
+    setup.service = m_service;
+    return setup;
+}
+
+bool MainWindow::isRunning() const {
+    return m_runs->isRunning();
+}
+
+bool MainWindow::hasWork() const {
+    return m_runs->isRunning() || m_previewCommand->isPreviewing();
 }
 
 void MainWindow::stopRun() {
-    if (m_runsGoing == 0)
-        return;
-    m_stopRequested = true;
-    m_conversion.cancel();
+    m_runs->stop();
 }
 
-RunEnvironment MainWindow::runEnvironment() {
-    prepareConversions();
-    RunEnvironment environment(m_prompts, *m_sources, *m_results, *m_progress, m_conversion);
-    environment.stopRequested = [this] { return m_stopRequested; };
-    environment.setRunning = [this](bool running) {
-        if (running) {
-            if (m_runsGoing++ == 0)
-                m_stopRequested = false;
-        } else if (m_runsGoing > 0) {
-            --m_runsGoing;
-        }
-        Q_EMIT runningChanged(m_runsGoing > 0);
-    };
-    environment.options.promptForPassword = [this] { return m_check1->isChecked(); };
-    environment.options.sourceColumn = [this] { return m_check15->isChecked(); };
-    environment.options.keepDuplicates = [this] { return m_check2->isChecked(); };
-    environment.setBusy = [this](bool busy) { setBusy(busy); };
-    return environment;
+QString MainWindow::containingText() const {
+    return m_containingText->text();
+}
+
+QString MainWindow::notContainingText() const {
+    return m_notContainingText->text();
+}
+
+QString MainWindow::lineNumbersText() const {
+    return m_lineNumbersText->text();
+}
+
+bool MainWindow::asksForPasswords() const {
+    return m_passwordPrompt->isChecked();
 }
 
 bool MainWindow::isBusy() const {
@@ -517,28 +557,62 @@ bool MainWindow::isBusy() const {
 }
 
 void MainWindow::setBusy(bool busy) {
-    if (busy)
+    m_busy = busy;
+    showBusy();
+}
+
+void MainWindow::setPreviewBusy(bool busy) {
+    m_previewBusy = busy;
+    showBusy();
+}
+
+void MainWindow::showBusy() {
+    if (m_busy || m_previewBusy)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
 }
 
+void MainWindow::whenClosing(std::function<void()> action) {
+    m_closingActions.push_back(std::move(action));
+}
+
+void MainWindow::dismissOpenPrompts() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
+}
+
+void MainWindow::closeWhenIdle() {
+    if (m_closing && !hasWork())
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event) {
-    Procedure close(m_prompts, ErrorReport::location(QStringLiteral("Form1"),
-                                                     QStringLiteral("Form_QueryUnload")));
-    close.step(1, [&] { m_closing = true; });
-    close.step(2, [&] {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    });
-    close.step(3, [&] { Q_EMIT closing(); });
-    // The close is never refused. A conversion under way ends with the window, and the private
-    // converter folder goes, whatever stands in the way. Nothing is saved here: every input was
-    // stored when it changed.
-    m_stopRequested = true;
-    m_conversion.cancel();
-    m_conversion.setService(nullptr);
+    if (!m_closing) {
+        Procedure close(m_prompts, ErrorReport::location(ObjectNames::MainForm,
+                                                         ErrorLocations::FormQueryUnload));
+        close.step(1, [&] { m_closing = true; });
+        close.step(3, [&] {
+            for (const auto &action : m_closingActions)
+                action();
+        });
+    }
+    // The close is never refused, only put off until the run or preview under way has ended:
+    // each is told to end without a word, and a box that holds it is closed.
+    m_runs->abandon();
+    m_previewCommand->cancel();
+    dismissOpenPrompts();
+    if (hasWork()) {
+        event->ignore();
+        return;
+    }
+    // Nothing is saved here: every input was stored when it changed.
     m_service.reset();
-    m_converter.remove();
+    m_converterPaths.remove();
     event->accept();
+    Q_EMIT closed();
 }

@@ -1,39 +1,47 @@
 #pragma once
 
-#include "app/settingsstore.h"
-#include "engine/conversionjob.h"
-#include "engine/conversionservice.h"
-#include "engine/converterinstallation.h"
-#include "engine/converterrunner.h"
-#include "engine/extractionrun.h"
+#include "base/settingsstore.h"
+#include "engine/converterpaths.h"
+#include "engine/jobconversions.h"
 #include "engine/textcache.h"
+#include "engine/ui/extractionhost.h"
+#include "filelist/ui/filelisthost.h"
+#include "help/ui/helphost.h"
+#include "results/ui/resultshost.h"
 
 #include <QCursor>
 #include <QMainWindow>
-
 #include <QSet>
+
+#include <functional>
 #include <memory>
-
 #include <optional>
+#include <vector>
 
+class ConversionService;
+class PreviewCommand;
+class ProgressModel;
+class Prompts;
 class QCheckBox;
-class QVBoxLayout;
-class QGroupBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStringListModel;
 class QTableView;
-class ProgressModel;
-class Prompts;
+class QVBoxLayout;
 class ResultTable;
+class RunControl;
 class SourceFileList;
 class SourceListView;
 
 // The main window: the source list and preview on the left with the extraction options, the
-// results on the right. Commands live beside their subsystems and are wired in here; controls
-// carry the names the commands know them by (objectName "PushButton13", "Text1", ...).
-class MainWindow final : public QMainWindow {
+// results on the right. It composes the features: each feature's commands see it through the
+// narrow interface they need. Controls carry the object names people and scripts know them by.
+class MainWindow final : public QMainWindow,
+                         public FileListHost,
+                         public ResultsHost,
+                         public HelpHost,
+                         public ExtractionHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 
@@ -41,50 +49,61 @@ public:
     explicit MainWindow(Prompts &prompts, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Prompts &prompts() { return m_prompts; }
-    SettingsStore &settings() { return m_settings; }
-    SourceFileList &sources() { return *m_sources; }
-    ResultTable &results() { return *m_results; }
-    ProgressModel &progress() { return *m_progress; }
-    QStringListModel &preview() { return *m_preview; }
-    ConverterInstallation &converter() { return m_converter; }
-    ConversionJob &conversion() { return m_conversion; }
-    // Shared by the four extraction commands of this window.
-    bool &runInProgress() { return m_runInProgress; }
-    // The environment of a run over this window's lists, reading its option boxes live.
-    RunEnvironment runEnvironment();
+    Prompts &prompts() override { return m_prompts; }
+    SettingsStore &settings() override { return m_settings; }
+    SourceFileList &sources() override { return *m_sources; }
+    ResultTable &results() override { return *m_results; }
+    ProgressModel &progress() override { return *m_progress; }
+    QStringListModel &preview() override { return *m_preview; }
+    ConverterPaths &converterPaths() { return m_converterPaths; }
+    TextCache &textCache() { return m_textCache; }
+    RunControl &runs() override { return *m_runs; }
+    // What converts for the next run or preview, made afresh when its settings changed.
+    ConverterSetup converterSetup() override;
+
+    // True while an extraction run goes on (its final message included).
+    bool isRunning() const;
     // Asks the run under way, if any, to stop; its rows so far stay.
     void stopRun();
-    bool isRunning() const { return m_runsGoing > 0; }
-    TextCache &textCache() { return m_textCache; }
+    // True while a run or a preview is under way.
+    bool hasWork() const;
 
     // The hourglass is the busy sign other commands read.
-    bool isBusy() const;
-    void setBusy(bool busy);
-    // Set once the window has been asked to close; hidden dialogs then close for good.
-    bool isClosing() const { return m_closing; }
-    // The pointer shown over push buttons, when "HAND-M.CUR" beside the program could be read.
-    const std::optional<QCursor> &handCursor() const { return m_handCursor; }
+    bool isBusy() const override;
+    void setBusy(bool busy) override;
+    void setPreviewBusy(bool busy) override;
+    bool isClosing() const override { return m_closing; }
+    void whenClosing(std::function<void()> action) override;
+    const std::optional<QCursor> &handCursor() const override { return m_handCursor; }
 
-    QPushButton *button(const QString &name) const;
-    QLineEdit *text1() const { return m_text1; }
-    QLineEdit *text2() const { return m_text2; }
-    QLineEdit *text5() const { return m_text5; }
-    QCheckBox *check1() const { return m_check1; }
-    QCheckBox *check15() const { return m_check15; }
-    QCheckBox *check2() const { return m_check2; }
-    QTableView *sourceView() const;
-    SourceListView *sourceListView() const { return m_listView1; }
-    QTableView *resultView() const { return m_listView2; }
-    QTableView *previewView() const { return m_listView3; }
-    QProgressBar *progressBar1() const { return m_progressBar1; }
-    QProgressBar *progressBar2() const { return m_progressBar2; }
+    QPushButton *button(const QString &objectName) const override;
+    QWidget &dialogParent() override { return *this; }
+    QString containingText() const override;
+    QString notContainingText() const override;
+    QString lineNumbersText() const override;
+    bool asksForPasswords() const override;
+
+    QLineEdit *containingTextEdit() const { return m_containingText; }
+    QLineEdit *notContainingTextEdit() const { return m_notContainingText; }
+    QLineEdit *lineNumbersEdit() const { return m_lineNumbersText; }
+    QCheckBox *passwordPromptBox() const { return m_passwordPrompt; }
+    QCheckBox *sourceColumnBox() const { return m_sourceColumn; }
+    QCheckBox *keepDuplicatesBox() const { return m_keepDuplicates; }
+    QTableView *sourceView() const override;
+    SourceListView *sourceListView() const override { return m_sourceList; }
+    QTableView *resultView() const override { return m_resultList; }
+    QTableView *previewView() const { return m_previewList; }
+    QProgressBar *progressBar() const { return m_progressBar; }
+    QProgressBar *secondProgressBar() const { return m_secondProgressBar; }
 
 Q_SIGNALS:
-    // Emitted when the window is asked to close, before the converter copy goes.
-    void closing();
-    // Emitted when a run of this window or of one of its dialogs begins or ends.
+    // A run of this window or of one of its dialogs has begun or ended.
     void runningChanged(bool running);
+    // A preview has been shown, or cancelled by a later click or by the window's close.
+    void previewFinished();
+    // The window has closed for good: its runs and previews have ended, the private folder is
+    // gone.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -94,11 +113,14 @@ private:
     void buildControls();
     void connectSettings();
     void installPointerConventions();
-    void formLoad();
-    // Makes the conversion service the settings ask for, unless a run is using the present one.
-    void prepareConversions();
+    void load();
     void buildConversionOptions(QVBoxLayout *layout);
     QPushButton *makeButton(const QString &name, const QString &caption);
+    void showBusy();
+    // Closes the modal boxes open over the window, so that the work they hold can end.
+    void dismissOpenPrompts();
+    // Closes the window once the last run or preview has ended, when a close waits for it.
+    void closeWhenIdle();
 
     Prompts &m_prompts;
     SettingsStore m_settings;
@@ -106,36 +128,33 @@ private:
     ResultTable *m_results = nullptr;
     ProgressModel *m_progress = nullptr;
     QStringListModel *m_preview = nullptr;
-    ConverterInstallation m_converter;
-    ProcessRunner m_runner;
-    ConversionJob m_conversion{m_converter, m_runner};
-    std::unique_ptr<ConversionService> m_service;
-    QString m_serviceKind; // what m_service was made for: converter, jobs, time limit
+    ConverterPaths m_converterPaths;
     TextCache m_textCache;
-    int m_runsGoing = 0;
-    bool m_stopRequested = false;
-    bool m_runInProgress = false;
+    std::shared_ptr<ConversionService> m_service;
+    QString m_serviceKind; // what m_service was made for: converter, files at once, time limit
+    RunControl *m_runs = nullptr;
+    PreviewCommand *m_previewCommand = nullptr;
+    std::vector<std::function<void()>> m_closingActions;
+    bool m_busy = false;
+    bool m_previewBusy = false;
     bool m_closing = false;
     std::optional<QCursor> m_handCursor;
     // Widgets over which the pointer becomes the hand, and those over which it becomes the arrow.
     QSet<QObject *> m_handAreas;
     QSet<QObject *> m_arrowAreas;
 
-    SourceListView *m_listView1 = nullptr;
-    QTableView *m_listView2 = nullptr;
-    QTableView *m_listView3 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    QCheckBox *m_check1 = nullptr;
-    QCheckBox *m_check15 = nullptr;
-    QCheckBox *m_check2 = nullptr;
-    QProgressBar *m_progressBar1 = nullptr;
-    QProgressBar *m_progressBar2 = nullptr;
+    SourceListView *m_sourceList = nullptr;
+    QTableView *m_resultList = nullptr;
+    QTableView *m_previewList = nullptr;
+    QLineEdit *m_containingText = nullptr;
+    QLineEdit *m_notContainingText = nullptr;
+    QLineEdit *m_lineNumbersText = nullptr;
+    QCheckBox *m_passwordPrompt = nullptr;
+    QCheckBox *m_sourceColumn = nullptr;
+    QCheckBox *m_keepDuplicates = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QProgressBar *m_secondProgressBar = nullptr;
 };
-
-// A "Stop" button for the runs over this window's lists, enabled only while one goes on.
-QPushButton *makeStopButton(MainWindow &window);
 
 // Pixels for a width in twips at the screen's logical dpi.
 int pixelsForTwips(int twips, const QWidget *widget);

@@ -1,6 +1,6 @@
 #include "app/ui/qtprompts.h"
 
-#include "app/applicationtitle.h"
+#include "base/applicationtitle.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

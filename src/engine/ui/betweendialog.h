@@ -1,10 +1,9 @@
 #pragma once
 
-#include "engine/extractionrun.h"
-
 #include "engine/ui/windowdialog.h"
 
-class MainWindow;
+class ExtractionHost;
+class ExtractionJob;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -17,26 +16,24 @@ class BetweenDialog final : public WindowDialog {
     Q_DISABLE_COPY_MOVE(BetweenDialog)
 
 public:
-    explicit BetweenDialog(MainWindow &window);
+    explicit BetweenDialog(ExtractionHost &host);
     ~BetweenDialog() override;
 
-    QLineEdit *text1() const { return m_text1; }
-    QLineEdit *text2() const { return m_text2; }
-    QCheckBox *check1() const { return m_check1; }
-    QCheckBox *check2() const { return m_check2; }
+    QLineEdit *startTextEdit() const { return m_startText; }
+    QLineEdit *endTextEdit() const { return m_endText; }
+    QCheckBox *includeStartBox() const { return m_includeStart; }
+    QCheckBox *includeEndBox() const { return m_includeEnd; }
     QPushButton *button(const QString &name) const;
-    bool isRunning() const { return m_runInProgress; }
 
-    // "Start Extracting".
-    RunReport startExtracting();
+    // "Start Extracting": the run, started; nullptr when another run goes on.
+    ExtractionJob *startExtracting();
 
 private:
     void buildControls();
-    void formLoad();
+    void restoreInputs();
 
-    bool m_runInProgress = false;
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QCheckBox *m_check1 = nullptr;
-    QCheckBox *m_check2 = nullptr;
+    QLineEdit *m_startText = nullptr;
+    QLineEdit *m_endText = nullptr;
+    QCheckBox *m_includeStart = nullptr;
+    QCheckBox *m_includeEnd = nullptr;
 };

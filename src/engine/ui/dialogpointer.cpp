@@ -1,16 +1,13 @@
 #include "engine/ui/dialogpointer.h"
 
-#include "app/ui/mainwindow.h"
-
 #include <QPushButton>
 
-void setDialogPointer(QWidget &dialog, const MainWindow &window, bool busy) {
+void setDialogPointer(QWidget &dialog, const std::optional<QCursor> &hand, bool busy) {
     if (busy)
         dialog.setCursor(Qt::WaitCursor);
     else
         dialog.unsetCursor();
     // A button's own pointer would show through the hourglass, so it goes while busy.
-    const std::optional<QCursor> &hand = window.handCursor();
     for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
         if (hand && !busy)
             button->setCursor(*hand);

@@ -1,53 +1,59 @@
 #include "engine/ui/extractcommands.h"
 
-#include "app/errorreport.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "engine/extractionmode.h"
-#include "engine/extractionrun.h"
 #include "engine/linenumbermode.h"
+#include "engine/runcontrol.h"
 #include "engine/textfiltermode.h"
 #include "engine/ui/betweendialog.h"
+#include "engine/ui/extractionhost.h"
 #include "engine/ui/textsetdialog.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
-void runMode(MainWindow &window, ExtractionMode &mode) {
-    ExtractionRun(window.runEnvironment(), window.runInProgress()).run(mode);
-}
-
-void connectRun(MainWindow &window, const QString &button,
+void connectRun(ExtractionHost &host, const QString &button,
                 std::function<std::unique_ptr<ExtractionMode>()> makeMode) {
-    QObject::connect(window.button(button), &QPushButton::clicked, &window,
-                     [&window, makeMode = std::move(makeMode)] {
-                         const std::unique_ptr<ExtractionMode> mode = makeMode();
-                         runMode(window, *mode);
+    QPushButton *pushButton = host.button(button);
+    QObject::connect(pushButton, &QPushButton::clicked, pushButton,
+                     [&host, makeMode = std::move(makeMode)] {
+                         ExtractionJob *job = host.runs().prepare(makeMode());
+                         if (!job)
+                             return;
+                         QObject::connect(job, &ExtractionJob::busyChanged, job,
+                                          [&host](bool busy) { host.setBusy(busy); });
+                         job->start();
                      });
+    // A run under way refuses another.
+    QObject::connect(&host.runs(), &RunControl::runningChanged, pushButton,
+                     [pushButton](bool running) { pushButton->setEnabled(!running); });
 }
 
 // Shows a dialog of the window, making it on first use; closing it only hides it.
-template <typename Dialog> void connectDialog(MainWindow &window, const QString &button) {
+template <typename Dialog> void connectDialog(ExtractionHost &host, const QString &button) {
     auto dialog = std::make_shared<QPointer<Dialog>>();
-    QObject::connect(
-        window.button(button), &QPushButton::clicked, &window, [&window, button, dialog] {
-            Procedure command(
-                window.prompts(),
-                ErrorReport::location(QStringLiteral("Form1"), button + QStringLiteral("_Click")));
-            command.step(1, [&] {
-                if (!*dialog)
-                    *dialog = new Dialog(window);
-            });
-            command.step(2, [&] {
-                (*dialog)->show();
-                (*dialog)->raise();
-                (*dialog)->activateWindow();
-            });
+    QPushButton *pushButton = host.button(button);
+    QObject::connect(pushButton, &QPushButton::clicked, pushButton, [&host, button, dialog] {
+        Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
+                                                                ErrorLocations::clickOf(button)));
+        command.step(1, [&] {
+            if (!*dialog)
+                *dialog = new Dialog(host);
         });
+        command.step(2, [&] {
+            (*dialog)->show();
+            (*dialog)->raise();
+            (*dialog)->activateWindow();
+        });
+    });
     // The dialogs go for good with the window.
-    QObject::connect(&window, &MainWindow::closing, &window, [dialog] {
+    host.whenClosing([dialog] {
         if (*dialog)
             (*dialog)->close();
     });
@@ -55,23 +61,18 @@ template <typename Dialog> void connectDialog(MainWindow &window, const QString 
 
 } // namespace
 
-void connectExtractionCommands(MainWindow &window) {
-    QObject::connect(window.button(QStringLiteral("PushButton13")), &QPushButton::clicked, &window,
-                     [&window] {
-                         AllLinesMode mode;
-                         runMode(window, mode);
-                     });
-    connectRun(window, QStringLiteral("PushButton2"), [&window] {
+void connectExtractionCommands(ExtractionHost &host) {
+    connectRun(host, ObjectNames::AllLinesButton, [] { return std::make_unique<AllLinesMode>(); });
+    connectRun(host, ObjectNames::ContainingButton, [&host] {
         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::Containing,
-                                                [&window] { return window.text1()->text(); });
+                                                host.containingText());
     });
-    connectRun(window, QStringLiteral("PushButton8"), [&window] {
+    connectRun(host, ObjectNames::NotContainingButton, [&host] {
         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::NotContaining,
-                                                [&window] { return window.text2()->text(); });
+                                                host.notContainingText());
     });
-    connectRun(window, QStringLiteral("PushButton7"), [&window] {
-        return std::make_unique<LineNumberMode>([&window] { return window.text5()->text(); });
-    });
-    connectDialog<BetweenDialog>(window, QStringLiteral("PushButton4"));
-    connectDialog<TextSetDialog>(window, QStringLiteral("PushButton15"));
+    connectRun(host, ObjectNames::LineNumbersButton,
+               [&host] { return std::make_unique<LineNumberMode>(host.lineNumbersText()); });
+    connectDialog<BetweenDialog>(host, ObjectNames::BetweenButton);
+    connectDialog<TextSetDialog>(host, ObjectNames::TextSetButton);
 }

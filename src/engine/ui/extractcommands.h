@@ -1,6 +1,6 @@
 #pragma once
 
-class MainWindow;
+class ExtractionHost;
 
-// The extraction commands of the main window.
-void connectExtractionCommands(MainWindow &window);
+// The extraction commands of the main window, and the two dialogs they open.
+void connectExtractionCommands(ExtractionHost &host);

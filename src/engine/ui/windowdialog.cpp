@@ -1,13 +1,17 @@
 #include "engine/ui/windowdialog.h"
 
-#include "app/errorreport.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
+#include "engine/ui/dialogpointer.h"
+#include "engine/ui/extractionhost.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 
-WindowDialog::WindowDialog(MainWindow &window, QString form)
-    : QDialog(&window), m_window(window), m_form(std::move(form)) {}
+WindowDialog::WindowDialog(ExtractionHost &host, QString form)
+    : QDialog(&host.dialogParent()), m_host(host), m_form(std::move(form)) {
+    setWindowIcon(host.dialogParent().windowIcon());
+}
 
 QString WindowDialog::location(const QString &procedure) const {
     return ErrorReport::location(m_form, procedure);
@@ -20,10 +24,14 @@ QPushButton *WindowDialog::makeButton(const QString &name, const QString &captio
     return button;
 }
 
+void WindowDialog::setBusy(bool busy) {
+    setDialogPointer(*this, m_host.handCursor(), busy);
+}
+
 void WindowDialog::closeEvent(QCloseEvent *event) {
-    Procedure unload(m_window.prompts(), location(QStringLiteral("Form_QueryUnload")));
+    Procedure unload(m_host.prompts(), location(ErrorLocations::FormQueryUnload));
     bool closing = false;
-    unload.step(1, [&] { closing = m_window.isClosing(); });
+    unload.step(1, [&] { closing = m_host.isClosing(); });
     if (closing) {
         event->accept();
         deleteLater();

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class MainWindow;
+class ExtractionHost;
 class QPushButton;
 
 // A dialog of the main window whose runs read the window's lists. Closing it only hides it, so
@@ -12,17 +12,19 @@ class WindowDialog : public QDialog {
     Q_DISABLE_COPY_MOVE(WindowDialog)
 
 protected:
-    // form: the name its error reports give it ("Form2", "Form3").
-    WindowDialog(MainWindow &window, QString form);
+    // form: the name its error reports give it.
+    WindowDialog(ExtractionHost &host, QString form);
 
     // The error-report location of one of its procedures.
     QString location(const QString &procedure) const;
     // A button that Enter does not press by itself.
     static QPushButton *makeButton(const QString &name, const QString &caption);
+    // The hourglass over this dialog while its run works.
+    void setBusy(bool busy);
 
     void closeEvent(QCloseEvent *event) override;
 
-    MainWindow &m_window;
+    ExtractionHost &m_host;
 
 private:
     QString m_form;

@@ -1,19 +1,15 @@
 #include "filelist/ui/foldercommands.h"
 
-#include "app/errorreport.h"
-#include "app/prompts.h"
-#include "app/settingsstore.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
+#include "base/prompts.h"
+#include "base/settingsstore.h"
 #include "filelist/filenamefilters.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
-#include "help/ui/samplecommands.h"
+#include "filelist/ui/filelisthost.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
-
-#include <memory>
 
 namespace {
 
@@ -21,27 +17,19 @@ const QString ExtensionPrompt =
     QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc "
                    "for all doc files, etc.)");
 
-// Hooks that keep the window painting during a walk. Events are handled at most every few
-// milliseconds: a walk over thousands of folders would otherwise spend its time in the loop.
-ScanHooks windowHooks(MainWindow &window) {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
+// The walk reports its unexpected failures to the user.
+ScanHooks scanHooks(FileListHost &host) {
     ScanHooks hooks;
-    hooks.pump = [timer] {
-        if (timer->elapsed() >= 10) {
-            QCoreApplication::processEvents();
-            timer->restart();
-        }
-    };
-    hooks.prompts = &window.prompts();
+    hooks.prompts = &host.prompts();
     return hooks;
 }
 
-void addAllFilesInFolder(MainWindow &window) {
-    Prompts &prompts = window.prompts();
-    SettingsStore &settings = window.settings();
-    Procedure command(prompts, ErrorReport::location(QStringLiteral("Form1"),
-                                                     QStringLiteral("PushButton5_Click")));
+void addAllFilesInFolder(FileListHost &host) {
+    Prompts &prompts = host.prompts();
+    SettingsStore &settings = host.settings();
+    Procedure command(prompts,
+                      ErrorReport::location(ObjectNames::MainForm,
+                                            ErrorLocations::clickOf(ObjectNames::AddFolderButton)));
     std::optional<QString> answer;
     command.step(1, [&] {
         answer = prompts.inputBox(ExtensionPrompt, QString(),
@@ -59,47 +47,47 @@ void addAllFilesInFolder(MainWindow &window) {
     // The extension is kept only once a folder is chosen: a cancelled command stores nothing.
     command.step(3, [&] { settings.save(SettingKeys::Extension, *answer); });
     command.step(6, [&] { settings.save(SettingKeys::LastFolder, folder); });
-    command.step(7, [&] { window.setBusy(true); });
+    command.step(7, [&] { host.setBusy(true); });
     command.step(8, [&] {
-        window.sources().append(FolderScan::scanFolder(
-            folder, FolderScan::patternForExtension(*answer), windowHooks(window)));
+        host.sources().append(FolderScan::scanFolder(
+            folder, FolderScan::patternForExtension(*answer), scanHooks(host)));
     });
-    command.step(10, [&] { window.setBusy(false); });
+    command.step(10, [&] { host.setBusy(false); });
 }
 
 // Both filename filters: ask, then prune under the hourglass.
-void filterEntries(MainWindow &window, const QString &handler, const QString &prompt,
+void filterEntries(FileListHost &host, const QString &button, const QString &prompt,
                    void (*filter)(SourceFileList &, const QString &)) {
-    Procedure command(window.prompts(), ErrorReport::location(QStringLiteral("Form1"), handler));
+    Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
+                                                            ErrorLocations::clickOf(button)));
     std::optional<QString> answer;
-    command.step(1, [&] { answer = window.prompts().inputBox(prompt, QString(), QString()); });
+    command.step(1, [&] { answer = host.prompts().inputBox(prompt, QString(), QString()); });
     if (!answer || answer->isEmpty())
         return;
-    command.step(3, [&] { window.setBusy(true); });
-    command.step(4, [&] { filter(window.sources(), *answer); });
-    command.step(5, [&] { window.setBusy(false); });
+    command.step(3, [&] { host.setBusy(true); });
+    command.step(4, [&] { filter(host.sources(), *answer); });
+    command.step(5, [&] { host.setBusy(false); });
 }
 
 } // namespace
 
-void connectFolderCommands(MainWindow &window) {
-    QObject::connect(window.button(QStringLiteral("PushButton5")), &QPushButton::clicked, &window,
-                     [&window] { addAllFilesInFolder(window); });
-    QObject::connect(
-        window.button(QStringLiteral("PushButton18")), &QPushButton::clicked, &window, [&window] {
-            filterEntries(window, QStringLiteral("PushButton18_Click"),
-                          QStringLiteral("Remove entries containing: "), &removeEntriesContaining);
-        });
-    QObject::connect(window.button(QStringLiteral("PushButton19")), &QPushButton::clicked, &window,
-                     [&window] {
-                         filterEntries(window, QStringLiteral("PushButton19_Click"),
-                                       QStringLiteral("Remove entries not containing: "),
-                                       &removeEntriesNotContaining);
-                     });
-    connectSampleCommands(window);
+void connectFolderCommands(FileListHost &host) {
+    QPushButton *addFolder = host.button(ObjectNames::AddFolderButton);
+    QObject::connect(addFolder, &QPushButton::clicked, addFolder,
+                     [&host] { addAllFilesInFolder(host); });
+    QPushButton *removeContaining = host.button(ObjectNames::RemoveContainingButton);
+    QObject::connect(removeContaining, &QPushButton::clicked, removeContaining, [&host] {
+        filterEntries(host, ObjectNames::RemoveContainingButton,
+                      QStringLiteral("Remove entries containing: "), &removeEntriesContaining);
+    });
+    QPushButton *removeNotContaining = host.button(ObjectNames::RemoveNotContainingButton);
+    QObject::connect(removeNotContaining, &QPushButton::clicked, removeNotContaining, [&host] {
+        filterEntries(host, ObjectNames::RemoveNotContainingButton,
+                      QStringLiteral("Remove entries not containing: "),
+                      &removeEntriesNotContaining);
+    });
 }
 
-void scanDroppedFolder(MainWindow &window, const QString &folder) {
-    window.sources().append(
-        FolderScan::scanFolder(folder, FolderScan::EveryFile, windowHooks(window)));
+void scanDroppedFolder(FileListHost &host, const QString &folder) {
+    host.sources().append(FolderScan::scanFolder(folder, FolderScan::EveryFile, scanHooks(host)));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-class MainWindow;
+class FileListHost;
 class QString;
 
-// "Add All PDF Files In Folder", the filename filters and "Load Sample/Example Files".
-void connectFolderCommands(MainWindow &window);
+// "Add All PDF Files In Folder" and the filename filters.
+void connectFolderCommands(FileListHost &host);
 
 // Appends every file of a dropped folder and its sub-folders.
-void scanDroppedFolder(MainWindow &window, const QString &folder);
+void scanDroppedFolder(FileListHost &host, const QString &folder);

@@ -1,11 +1,12 @@
 #include "filelist/ui/sourcelistcommands.h"
 
-#include "app/errorreport.h"
-#include "app/prompts.h"
-#include "app/ui/mainwindow.h"
-#include "engine/textfiles.h"
+#include "base/errorreport.h"
+#include "base/filepaths.h"
+#include "base/legacynames.h"
+#include "base/prompts.h"
 #include "filelist/normalizepath.h"
 #include "filelist/sourcefilelist.h"
+#include "filelist/ui/filelisthost.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistview.h"
 
@@ -18,16 +19,17 @@
 namespace {
 
 QString location(const QString &procedure) {
-    return ErrorReport::location(QStringLiteral("Form1"), procedure);
+    return ErrorReport::location(ObjectNames::MainForm, procedure);
 }
 
 // "Add PDF Files": one chosen file is listed exactly as the dialog returned it; several are
 // listed in the dialog's order, each in canonical form.
-void addFiles(MainWindow &window) {
-    Procedure command(window.prompts(), location(QStringLiteral("PushButton1_Click")));
+void addFiles(FileListHost &host) {
+    Procedure command(host.prompts(),
+                      location(ErrorLocations::clickOf(ObjectNames::AddFilesButton)));
     QStringList chosen;
     command.step(1, [&] {
-        chosen = window.prompts().openFileNames(
+        chosen = host.prompts().openFileNames(
             QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
             QStringLiteral("PDF Files (*.pdf);;All Files (*.*)"), QString());
     });
@@ -35,37 +37,38 @@ void addFiles(MainWindow &window) {
         if (chosen.isEmpty())
             return;
         if (chosen.size() == 1) {
-            window.sources().append(chosen.first());
+            host.sources().append(chosen.first());
             return;
         }
         for (const QString &path : std::as_const(chosen))
-            window.sources().append(normalizePath(path));
+            host.sources().append(normalizePath(path));
     });
 }
 
 // Files are listed as dropped; a folder is scanned for every file below it.
-void addDropped(MainWindow &window, const QStringList &paths) {
+void addDropped(FileListHost &host, const QStringList &paths) {
     for (const QString &path : paths) {
         if (QFileInfo(path).isDir())
-            scanDroppedFolder(window, path);
+            scanDroppedFolder(host, path);
         else
-            window.sources().append(path);
+            host.sources().append(path);
     }
 }
 
-void removeSelected(MainWindow &window) {
-    if (window.isBusy() || window.sources().count() == 0)
+void removeSelected(FileListHost &host) {
+    if (host.isBusy() || host.sources().count() == 0)
         return;
-    const int position = window.sourceListView()->selectedPosition();
+    const int position = host.sourceListView()->selectedPosition();
     if (position > 0)
-        window.sources().removeAt(position);
+        host.sources().removeAt(position);
 }
 
-void clearList(MainWindow &window) {
-    Procedure command(window.prompts(), location(QStringLiteral("PushButton14_Click")));
+void clearList(FileListHost &host) {
+    Procedure command(host.prompts(),
+                      location(ErrorLocations::clickOf(ObjectNames::ClearSourcesButton)));
     command.step(1, [&] {
-        if (!window.isBusy())
-            window.sources().clear();
+        if (!host.isBusy())
+            host.sources().clear();
     });
 }
 
@@ -84,17 +87,17 @@ std::optional<QCursor> dragCursor() {
 
 } // namespace
 
-void connectSourceListCommands(MainWindow &window) {
-    SourceListView *view = window.sourceListView();
-    view->setBusyTest([&window] { return window.isBusy(); });
+void connectSourceListCommands(FileListHost &host) {
+    SourceListView *view = host.sourceListView();
+    view->setBusyTest([&host] { return host.isBusy(); });
     view->setDragCursor(dragCursor());
 
-    QObject::connect(window.button(QStringLiteral("PushButton1")), &QPushButton::clicked, &window,
-                     [&window] { addFiles(window); });
-    QObject::connect(window.button(QStringLiteral("PushButton14")), &QPushButton::clicked, &window,
-                     [&window] { clearList(window); });
-    QObject::connect(view, &SourceListView::filesDropped, &window,
-                     [&window](const QStringList &paths) { addDropped(window, paths); });
-    QObject::connect(view, &SourceListView::removeRequested, &window,
-                     [&window] { removeSelected(window); });
+    QPushButton *add = host.button(ObjectNames::AddFilesButton);
+    QObject::connect(add, &QPushButton::clicked, add, [&host] { addFiles(host); });
+    QPushButton *clear = host.button(ObjectNames::ClearSourcesButton);
+    QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearList(host); });
+    QObject::connect(view, &SourceListView::filesDropped, view,
+                     [&host](const QStringList &paths) { addDropped(host, paths); });
+    QObject::connect(view, &SourceListView::removeRequested, view,
+                     [&host] { removeSelected(host); });
 }

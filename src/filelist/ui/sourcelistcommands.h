@@ -1,6 +1,6 @@
 #pragma once
 
-class MainWindow;
+class FileListHost;
 
 // Adding, dropping, removing, clearing and reordering source list entries.
-void connectSourceListCommands(MainWindow &window);
+void connectSourceListCommands(FileListHost &host);

@@ -1,9 +1,10 @@
 #include "help/ui/helpcommands.h"
 
-#include "app/errorreport.h"
-#include "app/prompts.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
+#include "base/prompts.h"
 #include "help/helptexts.h"
+#include "help/ui/helphost.h"
 
 #include <QPushButton>
 
@@ -11,23 +12,22 @@
 
 namespace {
 
-void connectHelp(MainWindow &window, const QString &name, std::function<void(Prompts &)> show) {
-    QObject::connect(window.button(name), &QPushButton::clicked, &window,
-                     [&window, name, show = std::move(show)] {
-                         Procedure command(window.prompts(),
-                                           ErrorReport::location(QStringLiteral("Form1"),
-                                                                 name + QStringLiteral("_Click")));
-                         command.step(1, [&] { show(window.prompts()); });
-                     });
+void connectHelp(HelpHost &host, const QString &name, std::function<void(Prompts &)> show) {
+    QPushButton *button = host.button(name);
+    QObject::connect(button, &QPushButton::clicked, button, [&host, name, show = std::move(show)] {
+        Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
+                                                                ErrorLocations::clickOf(name)));
+        command.step(1, [&] { show(host.prompts()); });
+    });
 }
 
 } // namespace
 
-void connectHelpCommands(MainWindow &window) {
-    connectHelp(window, QStringLiteral("PushButton16"),
+void connectHelpCommands(HelpHost &host) {
+    connectHelp(host, ObjectNames::HelpButton,
                 [](Prompts &prompts) { prompts.message(HelpTexts::general()); });
-    connectHelp(window, QStringLiteral("PushButton10"),
+    connectHelp(host, ObjectNames::LineNumbersHelpButton,
                 [](Prompts &prompts) { prompts.message(HelpTexts::lineNumbers()); });
-    connectHelp(window, QStringLiteral("PushButton11"), showBetweenHelp);
-    connectHelp(window, QStringLiteral("PushButton17"), showTextSetHelp);
+    connectHelp(host, ObjectNames::BetweenHelpButton, showBetweenHelp);
+    connectHelp(host, ObjectNames::TextSetHelpButton, showTextSetHelp);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class MainWindow;
+class HelpHost;
 
 // The help buttons of the main window.
-void connectHelpCommands(MainWindow &window);
+void connectHelpCommands(HelpHost &host);

@@ -1,9 +1,11 @@
 #include "help/ui/samplecommands.h"
 
-#include "app/errorreport.h"
-#include "app/prompts.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
+#include "base/prompts.h"
+#include "filelist/sourcefilelist.h"
 #include "help/samplefiles.h"
+#include "help/ui/helphost.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,14 +14,14 @@
 
 namespace {
 
-void loadSampleFiles(MainWindow &window) {
-    Procedure command(
-        window.prompts(),
-        ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("PushButton20_Click")));
-    command.step(1, [&] { addRecordedSamples(window.settings(), window.sources()); });
+void loadSampleFiles(HelpHost &host) {
+    Procedure command(host.prompts(), ErrorReport::location(
+                                          ObjectNames::MainForm,
+                                          ErrorLocations::clickOf(ObjectNames::LoadSamplesButton)));
+    command.step(1, [&] { addRecordedSamples(host.settings(), host.sources()); });
     command.step(2, [&] {
         // Asked also when nothing was added: the folder is worth a look either way.
-        if (window.prompts().question(QStringLiteral(
+        if (host.prompts().question(QStringLiteral(
                 "Would you like this software to open the folder where these sample files are "
                 "stored (so that you can view them before working with them)?")))
             QDesktopServices::openUrl(QUrl::fromLocalFile(
@@ -29,7 +31,7 @@ void loadSampleFiles(MainWindow &window) {
 
 } // namespace
 
-void connectSampleCommands(MainWindow &window) {
-    QObject::connect(window.button(QStringLiteral("PushButton20")), &QPushButton::clicked, &window,
-                     [&window] { loadSampleFiles(window); });
+void connectSampleCommands(HelpHost &host) {
+    QPushButton *load = host.button(ObjectNames::LoadSamplesButton);
+    QObject::connect(load, &QPushButton::clicked, load, [&host] { loadSampleFiles(host); });
 }

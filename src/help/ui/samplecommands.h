@@ -1,6 +1,6 @@
 #pragma once
 
-class MainWindow;
+class HelpHost;
 
 // "Load Sample/Example Files".
-void connectSampleCommands(MainWindow &window);
+void connectSampleCommands(HelpHost &host);

@@ -1,19 +1,17 @@
 #include "results/ui/exportcommands.h"
 
-#include "app/errorreport.h"
-#include "app/prompts.h"
-#include "app/ui/mainwindow.h"
-#include "engine/textfiles.h"
-#include "results/eventpump.h"
+#include "base/errorreport.h"
+#include "base/filepaths.h"
+#include "base/legacynames.h"
+#include "base/prompts.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"
 #include "results/resulttable.h"
+#include "results/ui/resultshost.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
-
-#include <functional>
 
 namespace {
 
@@ -37,36 +35,38 @@ QString askForTarget(Procedure &command) {
     return confirmed ? path : QString();
 }
 
-void saveSpaced(MainWindow &window) {
-    Procedure command(window.prompts(), ErrorReport::location(QStringLiteral("Form1"),
-                                                              QStringLiteral("PushButton6_Click")));
+void saveSpaced(ResultsHost &host) {
+    Procedure command(host.prompts(), ErrorReport::location(
+                                          ObjectNames::MainForm,
+                                          ErrorLocations::clickOf(ObjectNames::SaveSpacedButton)));
     const QString path = askForTarget(command);
     if (path.isEmpty())
         return;
-    command.step(4, [&] { window.setBusy(true); });
+    command.step(4, [&] { host.setBusy(true); });
     command.step(5, [&] {
-        saveListviewProperlySpaced(window.results(), path, &window.progress(), window.prompts());
+        saveListviewProperlySpaced(host.results(), path, &host.progress(), host.prompts());
     });
-    command.step(6, [&] { window.setBusy(false); });
+    command.step(6, [&] { host.setBusy(false); });
 }
 
-void saveCommaDelimited(MainWindow &window) {
-    Procedure command(
-        window.prompts(),
-        ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("PushButton12_Click")));
+void saveCommaDelimited(ResultsHost &host) {
+    Procedure command(host.prompts(),
+                      ErrorReport::location(ObjectNames::MainForm,
+                                            ErrorLocations::clickOf(ObjectNames::SaveCommaButton)));
     const QString path = askForTarget(command);
     if (path.isEmpty())
         return;
-    command.step(4, [&] { window.setBusy(true); });
-    writeCommaDelimitedFile(window.results(), path, command);
-    command.step(9, [&] { window.setBusy(false); });
+    command.step(4, [&] { host.setBusy(true); });
+    writeCommaDelimitedFile(host.results(), path, command);
+    command.step(9, [&] { host.setBusy(false); });
 }
 
-void copyToClipboard(MainWindow &window) {
-    Procedure command(window.prompts(), ErrorReport::location(QStringLiteral("Form1"),
-                                                              QStringLiteral("PushButton3_Click")));
-    command.step(1, [&] { copyListViewToClipboardTab(window.results(), window.prompts()); });
-    command.step(2, [&] { window.prompts().message(copiedToClipboardMessage()); });
+void copyToClipboard(ResultsHost &host) {
+    Procedure command(host.prompts(), ErrorReport::location(
+                                          ObjectNames::MainForm,
+                                          ErrorLocations::clickOf(ObjectNames::CopyResultsButton)));
+    command.step(1, [&] { copyListViewToClipboardTab(host.results(), host.prompts()); });
+    command.step(2, [&] { host.prompts().message(copiedToClipboardMessage()); });
 }
 
 } // namespace
@@ -93,17 +93,18 @@ void copyListViewToClipboardTab(const ResultTable &table, Prompts &prompts) {
     if (table.count() == 0)
         return;
     QString text;
-    EventPump pump;
-    procedure.step(2, [&] { text = Exports::clipboardText(table, std::ref(pump)); });
+    procedure.step(2, [&] { text = Exports::clipboardText(table); });
     procedure.step(5, [] { clearClipboardRetrying(); });
     procedure.step(6, [&] { setClipboardTextRetrying(text); });
 }
 
-void connectExportCommands(MainWindow &window) {
-    QObject::connect(window.button(QStringLiteral("PushButton6")), &QPushButton::clicked, &window,
-                     [&window] { saveSpaced(window); });
-    QObject::connect(window.button(QStringLiteral("PushButton12")), &QPushButton::clicked, &window,
-                     [&window] { saveCommaDelimited(window); });
-    QObject::connect(window.button(QStringLiteral("PushButton3")), &QPushButton::clicked, &window,
-                     [&window] { copyToClipboard(window); });
+void connectExportCommands(ResultsHost &host) {
+    const auto connectButton = [&host](const QString &name, void (*command)(ResultsHost &)) {
+        QPushButton *button = host.button(name);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [&host, command] { command(host); });
+    };
+    connectButton(ObjectNames::SaveSpacedButton, &saveSpaced);
+    connectButton(ObjectNames::SaveCommaButton, &saveCommaDelimited);
+    connectButton(ObjectNames::CopyResultsButton, &copyToClipboard);
 }

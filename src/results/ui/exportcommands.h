@@ -2,12 +2,12 @@
 
 #include <QString>
 
-class MainWindow;
+class ResultsHost;
 class Prompts;
 class ResultTable;
 
 // "Save Results As Text File", "Save As Comma Delim. Text File", "Copy Results To Clipboard".
-void connectExportCommands(MainWindow &window);
+void connectExportCommands(ResultsHost &host);
 
 // Puts the table on the clipboard as TAB-separated text; an empty table leaves it alone.
 void copyListViewToClipboardTab(const ResultTable &table, Prompts &prompts);

@@ -1,58 +1,55 @@
 #include "results/ui/previewcommand.h"
 
-#include "app/errorreport.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "filelist/sourcefilelist.h"
-#include "results/eventpump.h"
 #include "results/preview.h"
+#include "results/ui/resultshost.h"
 
-#include <QCheckBox>
 #include <QStringListModel>
 #include <QTableView>
 
-#include <memory>
-
-namespace {
-
-// A click while an earlier preview still converts: the later click is the one shown.
-void previewClicked(MainWindow &window, const QModelIndex &index, int &latest) {
-    Procedure command(window.prompts(), ErrorReport::location(QStringLiteral("Form1"),
-                                                              QStringLiteral("ListView1_Click")));
-    const int click = ++latest;
-    const bool wasBusy = window.isBusy();
-    QString path;
-    FilePreview preview;
-    bool selected = false;
-
-    command.step(1, [&] {});
-    if (window.sources().count() == 0)
-        return;
-    command.step(2, [&] {
-        window.setBusy(true);
-        EventPump::now();
-    });
-    command.step(3, [&] { window.preview().setStringList({}); });
-    command.step(4, [&] {
-        if (!index.isValid() || index.row() >= window.sources().count())
-            return;
-        path = window.sources().entry(index.row() + 1);
-        selected = true;
-    });
-    if (selected) {
-        preview = previewPdf(command, window.conversion(), path, window.check1()->isChecked(),
-                             &window.progress());
-        if (click == latest)
-            window.preview().setStringList(preview.rows);
-    }
-    // An extraction run under way keeps its hourglass.
-    command.step(10, [&] { window.setBusy(wasBusy); });
+PreviewCommand::PreviewCommand(ResultsHost &host, QObject *parent) : QObject(parent), m_host(host) {
+    connect(host.sourceView(), &QTableView::clicked, this, &PreviewCommand::clicked);
 }
 
-} // namespace
+void PreviewCommand::cancel() {
+    if (m_job)
+        m_job->cancel();
+}
 
-void connectPreviewCommand(MainWindow &window) {
-    auto latest = std::make_shared<int>(0);
-    QObject::connect(
-        window.sourceView(), &QTableView::clicked, &window,
-        [&window, latest](const QModelIndex &index) { previewClicked(window, index, *latest); });
+void PreviewCommand::clicked(const QModelIndex &index) {
+    Procedure command(m_host.prompts(), ErrorReport::location(ObjectNames::MainForm,
+                                                              ErrorLocations::SourceListClick));
+    if (m_host.sources().count() == 0)
+        return;
+    // The later click is the one shown.
+    cancel();
+    command.step(2, [&] { m_host.setPreviewBusy(true); });
+    command.step(3, [&] { m_host.preview().setStringList({}); });
+    QString path;
+    command.step(4, [&] {
+        if (index.isValid() && index.row() < m_host.sources().count())
+            path = m_host.sources().entry(index.row() + 1);
+    });
+    if (path.isEmpty()) {
+        command.step(10, [&] { m_host.setPreviewBusy(false); });
+        return;
+    }
+    auto *job = new PreviewJob(path, m_host.asksForPasswords(), m_host.converterSetup(),
+                               m_host.prompts(), &m_host.progress(), this);
+    m_job = job;
+    connect(job, &PreviewJob::finished, this, [this, job](const FilePreview &preview) {
+        job->deleteLater();
+        if (m_job != job)
+            return;
+        m_job = nullptr;
+        if (!preview.cancelled)
+            m_host.preview().setStringList(preview.rows);
+        Procedure end(m_host.prompts(), ErrorReport::location(ObjectNames::MainForm,
+                                                              ErrorLocations::SourceListClick));
+        end.step(10, [&] { m_host.setPreviewBusy(false); });
+        Q_EMIT idle();
+    });
+    job->start();
 }

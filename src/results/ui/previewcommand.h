@@ -1,6 +1,33 @@
 #pragma once
 
-class MainWindow;
+#include <QObject>
+#include <QPointer>
 
-// A click on a source entry previews its text.
-void connectPreviewCommand(MainWindow &window);
+#include "results/preview.h"
+
+class QModelIndex;
+class ResultsHost;
+
+// A click on a source entry previews its text. One preview at a time: a later click cancels an
+// earlier one that still converts, and its rows are the ones shown.
+class PreviewCommand final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreviewCommand)
+
+public:
+    explicit PreviewCommand(ResultsHost &host, QObject *parent = nullptr);
+
+    bool isPreviewing() const { return m_job != nullptr; }
+    // Ends the preview under way, if any; nothing is shown for it.
+    void cancel();
+
+Q_SIGNALS:
+    // The preview under way has ended, shown or cancelled.
+    void idle();
+
+private:
+    void clicked(const QModelIndex &index);
+
+    ResultsHost &m_host;
+    QPointer<PreviewJob> m_job;
+};

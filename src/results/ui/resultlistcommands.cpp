@@ -1,8 +1,9 @@
 #include "results/ui/resultlistcommands.h"
 
-#include "app/errorreport.h"
-#include "app/ui/mainwindow.h"
+#include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "results/resulttable.h"
+#include "results/ui/resultshost.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -11,27 +12,28 @@
 namespace {
 
 // "Clear List" beneath the results: every row goes, the columns stay.
-void clearResults(MainWindow &window) {
-    Procedure command(window.prompts(), ErrorReport::location(QStringLiteral("Form1"),
-                                                              QStringLiteral("PushButton9_Click")));
-    command.step(1, [&] { window.results().clear(); });
+void clearResults(ResultsHost &host) {
+    Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
+                                                            ErrorLocations::clickOf(
+                                                                ObjectNames::ClearResultsButton)));
+    command.step(1, [&] { host.results().clear(); });
 }
 
 // Double-click: the selected row goes, unless a long command is working.
-void removeSelectedRow(MainWindow &window) {
-    if (window.isBusy() || window.results().count() == 0)
+void removeSelectedRow(ResultsHost &host) {
+    if (host.isBusy() || host.results().count() == 0)
         return;
-    const QItemSelectionModel *selection = window.resultView()->selectionModel();
+    const QItemSelectionModel *selection = host.resultView()->selectionModel();
     const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
     if (!rows.isEmpty())
-        window.results().removeRowAt(rows.first().row());
+        host.results().removeRowAt(rows.first().row());
 }
 
 } // namespace
 
-void connectResultListCommands(MainWindow &window) {
-    QObject::connect(window.button(QStringLiteral("PushButton9")), &QPushButton::clicked, &window,
-                     [&window] { clearResults(window); });
-    QObject::connect(window.resultView(), &QTableView::doubleClicked, &window,
-                     [&window] { removeSelectedRow(window); });
+void connectResultListCommands(ResultsHost &host) {
+    QPushButton *clear = host.button(ObjectNames::ClearResultsButton);
+    QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearResults(host); });
+    QObject::connect(host.resultView(), &QTableView::doubleClicked, host.resultView(),
+                     [&host] { removeSelectedRow(host); });
 }

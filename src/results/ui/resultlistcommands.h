@@ -1,6 +1,6 @@
 #pragma once
 
-class MainWindow;
+class ResultsHost;
 
 // "Clear List" beneath the results and removal of one row by double-click.
-void connectResultListCommands(MainWindow &window);
+void connectResultListCommands(ResultsHost &host);

@@ -1,6 +1,6 @@
-#include "app/errorreport.h"
+#include "base/errorreport.h"
 
-#include "app/prompts.h"
+#include "base/prompts.h"
 
 namespace ErrorReport {
 

@@ -1,11 +1,13 @@
-#include "app/settingsstore.h"
+#include "base/settingsstore.h"
 
 #include <QSettings>
 
 namespace {
 const QString Section = QStringLiteral("Tessaline/");
 
-QSettings store() { return QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline")); }
+QSettings store() {
+    return QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
+}
 } // namespace
 
 QString SettingsStore::get(const QString &key, const QString &defaultValue) const {

@@ -1,0 +1,107 @@
+#pragma once
+
+// The names that people and stored files see, kept exactly as the first Windows release had
+// them: the settings keys, the object names of the windows' controls (scripts and tests find
+// controls by them), and the parts of the locations that error reports name. The code uses the
+// names on the left; nothing else spells the names on the right.
+
+#include <QString>
+
+// Settings keys under organisation "Merrowind", section "Tessaline".
+namespace SettingKeys {
+inline const QString Text1 = QStringLiteral("Text1");
+inline const QString Text2 = QStringLiteral("Text2");
+inline const QString Text5 = QStringLiteral("Text5");
+inline const QString Check15 = QStringLiteral("Check15");
+inline const QString Check1 = QStringLiteral("Check1");
+inline const QString Extension = QStringLiteral("Extension");
+inline const QString LastFolder = QStringLiteral("LastFolder");
+inline const QString Snapshot = QStringLiteral("Snapshot");
+inline const QString StartWith = QStringLiteral("StartWith");
+inline const QString EndWith = QStringLiteral("EndWith");
+inline const QString Check21 = QStringLiteral("Check21");
+inline const QString Check22 = QStringLiteral("Check22");
+// How conversions run: "workers" or "pdftotext", how many at once, and the time limit per file.
+inline const QString Converter = QStringLiteral("Converter");
+inline const QString Jobs = QStringLiteral("Jobs");
+inline const QString TimeLimit = QStringLiteral("TimeLimit");
+} // namespace SettingKeys
+
+// Object names of the controls.
+namespace ObjectNames {
+// The main window.
+inline const QString MainForm = QStringLiteral("Form1");
+inline const QString AddFilesButton = QStringLiteral("PushButton1");
+inline const QString AddFolderButton = QStringLiteral("PushButton5");
+inline const QString ClearSourcesButton = QStringLiteral("PushButton14");
+inline const QString LoadSamplesButton = QStringLiteral("PushButton20");
+inline const QString RemoveContainingButton = QStringLiteral("PushButton18");
+inline const QString RemoveNotContainingButton = QStringLiteral("PushButton19");
+inline const QString AllLinesButton = QStringLiteral("PushButton13");
+inline const QString HelpButton = QStringLiteral("PushButton16");
+inline const QString ContainingButton = QStringLiteral("PushButton2");
+inline const QString NotContainingButton = QStringLiteral("PushButton8");
+inline const QString LineNumbersButton = QStringLiteral("PushButton7");
+inline const QString LineNumbersHelpButton = QStringLiteral("PushButton10");
+inline const QString BetweenButton = QStringLiteral("PushButton4");
+inline const QString BetweenHelpButton = QStringLiteral("PushButton11");
+inline const QString TextSetButton = QStringLiteral("PushButton15");
+inline const QString TextSetHelpButton = QStringLiteral("PushButton17");
+inline const QString SaveSpacedButton = QStringLiteral("PushButton6");
+inline const QString SaveCommaButton = QStringLiteral("PushButton12");
+inline const QString ClearResultsButton = QStringLiteral("PushButton9");
+inline const QString CopyResultsButton = QStringLiteral("PushButton3");
+inline const QString ContainingText = QStringLiteral("Text1");
+inline const QString NotContainingText = QStringLiteral("Text2");
+inline const QString LineNumbersText = QStringLiteral("Text5");
+inline const QString SourceColumnBox = QStringLiteral("Check15");
+inline const QString PasswordPromptBox = QStringLiteral("Check1");
+inline const QString KeepDuplicatesBox = QStringLiteral("Check2");
+inline const QString SourceList = QStringLiteral("ListView1");
+inline const QString ResultList = QStringLiteral("ListView2");
+inline const QString PreviewList = QStringLiteral("ListView3");
+inline const QString ProgressBar = QStringLiteral("ProgressBar1");
+inline const QString SecondProgressBar = QStringLiteral("ProgressBar2");
+inline const QString OptionFrame = QStringLiteral("Frame1");
+inline const QString ResultsOptionFrame = QStringLiteral("Frame2");
+inline const QString StopButton = QStringLiteral("StopButton");
+inline const QString FilesAtOnce = QStringLiteral("Jobs");
+inline const QString TimeLimit = QStringLiteral("TimeLimit");
+inline const QString UsePdftotext = QStringLiteral("UsePdftotext");
+
+// "Extract Between".
+inline const QString BetweenForm = QStringLiteral("Form2");
+inline const QString BetweenStartText = QStringLiteral("Text1");
+inline const QString BetweenEndText = QStringLiteral("Text2");
+inline const QString BetweenStartFrame = QStringLiteral("Frame2");
+inline const QString BetweenEndFrame = QStringLiteral("Frame1");
+inline const QString BetweenIncludeFrame = QStringLiteral("Frame3");
+inline const QString IncludeStartBox = QStringLiteral("Check1");
+inline const QString IncludeEndBox = QStringLiteral("Check2");
+inline const QString BetweenStartButton = QStringLiteral("PushButton4");
+inline const QString BetweenDialogHelpButton = QStringLiteral("PushButton11");
+inline const QString BetweenCloseButton = QStringLiteral("PushButton1");
+
+// "Extract Lines Containing These Text Sets".
+inline const QString TextSetForm = QStringLiteral("Form3");
+inline const QString TextSetList = QStringLiteral("Combo1");
+inline const QString TextSetFrame = QStringLiteral("Frame2");
+inline const QString AddTextButton = QStringLiteral("PushButton2");
+inline const QString RemoveTextButton = QStringLiteral("PushButton1");
+inline const QString RemoveAllTextsButton = QStringLiteral("PushButton5");
+inline const QString TextSetStartButton = QStringLiteral("PushButton4");
+inline const QString TextSetDialogHelpButton = QStringLiteral("PushButton11");
+inline const QString TextSetCloseButton = QStringLiteral("PushButton3");
+} // namespace ObjectNames
+
+// The procedures that error reports name, as "in Korvane2021/08/31.<module>.<procedure> ".
+namespace ErrorLocations {
+// The handler of a control's click: "PushButton13" gives "PushButton13_Click".
+inline QString clickOf(const QString &objectName) {
+    return objectName + QStringLiteral("_Click");
+}
+inline const QString FormLoad = QStringLiteral("Form_Load");
+inline const QString FormQueryUnload = QStringLiteral("Form_QueryUnload");
+inline const QString SourceListClick = QStringLiteral("ListView1_Click");
+inline const QString SharedModule = QStringLiteral("Main");
+} // namespace ErrorLocations

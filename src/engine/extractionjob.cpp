@@ -1,0 +1,331 @@
+#include "engine/extractionjob.h"
+
+#include "base/errorreport.h"
+#include "base/prompts.h"
+#include "engine/extractionmode.h"
+#include "engine/progressmodel.h"
+#include "engine/rowsink.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Collects one file's rows and hands them to the sink in batches, judging duplicates against
+// the sink and the rows still waiting.
+class RowAppender final {
+public:
+    RowAppender(RowSink &rows, const RunSettings &settings, QString path)
+        : m_rows(rows), m_settings(settings), m_path(std::move(path)) {}
+    ~RowAppender() { flush(); }
+
+    void add(const QString &line) {
+        const bool twoColumns = m_settings.sourceColumn;
+        if (!m_settings.keepDuplicates) {
+            if (twoColumns ? isKnownPair(line) : isKnownText(line))
+                return;
+        }
+        if (twoColumns) {
+            m_pending.push_back({m_path, line});
+            m_pendingPairs.insert(line);
+        } else {
+            m_pending.push_back({line, QString()});
+            m_pendingFirsts.insert(line);
+        }
+        if (m_pending.size() >= BatchSize)
+            flush();
+    }
+
+    void flush() {
+        if (m_pending.empty())
+            return;
+        m_rows.appendRows(std::move(m_pending));
+        m_pending.clear();
+        m_pendingFirsts.clear();
+        m_pendingPairs.clear();
+    }
+
+private:
+    static constexpr size_t BatchSize = 4096;
+
+    bool isKnownText(const QString &line) const {
+        return m_pendingFirsts.contains(line) || m_rows.containsText(line);
+    }
+    // Pairs waiting here all have this file's path as their first cell.
+    bool isKnownPair(const QString &line) const {
+        return m_pendingPairs.contains(line) || m_rows.containsPair(m_path, line);
+    }
+
+    RowSink &m_rows;
+    const RunSettings &m_settings;
+    QString m_path;
+    std::vector<ResultRow> m_pending;
+    QSet<QString> m_pendingFirsts;
+    QSet<QString> m_pendingPairs;
+};
+
+} // namespace
+
+QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
+    QString list;
+    for (const RunFailure &failure : failures)
+        list += QStringLiteral("\r\n") + failure.path + failure.reason;
+    if (!list.trimmed().isEmpty())
+        list.prepend(QStringLiteral("\r\nThe following files could not be read:"));
+    return (stopped ? QStringLiteral("Stopped.") : QStringLiteral("Done.")) + list;
+}
+
+ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings settings,
+                             ConverterSetup converter, Prompts &prompts, RowSink &rows,
+                             ProgressModel &progress, QObject *parent)
+    : QObject(parent), m_mode(std::move(mode)), m_settings(std::move(settings)), m_prompts(prompts),
+      m_rows(rows), m_progress(progress), m_conversions(std::move(converter)) {
+    connect(&m_conversions, &JobConversions::ended, this, [this](int id) {
+        if (id == m_current)
+            schedule();
+    });
+    m_ticker.setInterval(ProgressModel::PollMilliseconds);
+    connect(&m_ticker, &QTimer::timeout, this,
+            [this] { m_progress.showPoll(++m_polls, m_waitCaption, m_waitValue, fileCount()); });
+}
+
+ExtractionJob::~ExtractionJob() = default;
+
+void ExtractionJob::start() {
+    if (m_phase != Phase::Idle)
+        return;
+    m_procedure = std::make_unique<Procedure>(m_prompts, m_mode->location());
+    Procedure &procedure = *m_procedure;
+    const RunShape shape = m_mode->shape();
+    const auto refuse = [&](RunEnd end, const QString &text) {
+        m_prompts.message(text);
+        m_report.end = end;
+        m_phase = Phase::Finished;
+    };
+    if (shape.checks != RunShape::Checks::FilesThenInput) {
+        procedure.step(1, [&] {
+            const QString missing = m_mode->missingInput();
+            if (!missing.isEmpty())
+                refuse(RunEnd::MissingInput, missing);
+        });
+    }
+    if (m_phase != Phase::Finished && shape.checks != RunShape::Checks::InputOnly) {
+        procedure.step(2, [&] {
+            if (fileCount() == 0)
+                refuse(RunEnd::NoFiles, QStringLiteral("No files added."));
+        });
+    }
+    if (m_phase == Phase::Finished) {
+        Q_EMIT finished(m_report);
+        return;
+    }
+    if (shape.busyBeforeLayout)
+        procedure.step(3, [&] { Q_EMIT busyChanged(true); });
+    procedure.step(3, [&] { m_rows.useTwoColumns(m_settings.sourceColumn); });
+    if (shape.checks == RunShape::Checks::FilesThenInput) {
+        procedure.step(3, [&] {
+            const QString missing = m_mode->missingInput();
+            if (!missing.isEmpty()) {
+                Q_EMIT busyChanged(false);
+                refuse(RunEnd::MissingInput, missing);
+            }
+        });
+        if (m_phase == Phase::Finished) {
+            Q_EMIT finished(m_report);
+            return;
+        }
+    }
+    m_report.started = true;
+    Q_EMIT filesBegun();
+    procedure.step(3, [&] { m_mode->prepare(m_prompts); });
+    m_phase = Phase::BeginFile;
+    schedule();
+}
+
+void ExtractionJob::cancel() {
+    if (m_phase == Phase::Finished || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    // A file whose text is ready is still read; everything else ends now.
+    const int keep = m_conversions.isDone(m_current) ? m_current : 0;
+    for (const auto &[position, id] : m_started) {
+        Q_UNUSED(position);
+        m_conversions.cancel(id);
+    }
+    m_started.clear();
+    if (keep == 0 && m_current != 0) {
+        m_conversions.cancel(m_current);
+        m_current = 0;
+    }
+    schedule();
+}
+
+void ExtractionJob::abandon() {
+    m_quiet = true;
+    cancel();
+}
+
+void ExtractionJob::schedule() {
+    if (m_scheduled || m_phase == Phase::Idle || m_phase == Phase::Finished)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &ExtractionJob::step, Qt::QueuedConnection);
+}
+
+void ExtractionJob::step() {
+    m_scheduled = false;
+    // Called again from inside a prompt of this job: go on once the prompt is answered.
+    if (m_stepping) {
+        m_stepAgain = true;
+        return;
+    }
+    m_stepping = true;
+    advance();
+    m_stepping = false;
+    if (m_stepAgain) {
+        m_stepAgain = false;
+        schedule();
+    }
+}
+
+void ExtractionJob::advance() {
+    for (;;) {
+        switch (m_phase) {
+        case Phase::BeginFile:
+            if (m_stopRequested || m_position >= fileCount()) {
+                finishFiles();
+                return;
+            }
+            ++m_position;
+            m_procedure->step(4, [&] { beginFile(); });
+            // Back to the event loop, so the caption shows before the conversion is waited for.
+            m_phase = Phase::Convert;
+            schedule();
+            return;
+        case Phase::Convert:
+            m_procedure->step(4, [&] { startConversions(); });
+            m_phase = Phase::Wait;
+            m_polls = 0;
+            m_waitCaption = m_progress.caption();
+            m_waitValue = m_progress.value();
+            break;
+        case Phase::Wait:
+            if (!m_conversions.isDone(m_current)) {
+                if (m_stopRequested || !m_conversions.isStarted(m_current)) {
+                    m_ticker.stop();
+                    finishFiles();
+                    return;
+                }
+                if (!m_ticker.isActive())
+                    m_ticker.start();
+                return;
+            }
+            if (m_ticker.isActive()) {
+                m_ticker.stop();
+                m_progress.setCaption(m_waitCaption.isEmpty() ? ProgressModel::restingCaption()
+                                                              : m_waitCaption);
+            }
+            m_procedure->step(4, [&] { readFile(); });
+            m_phase = Phase::BeginFile;
+            break;
+        case Phase::Idle:
+        case Phase::Finished:
+            return;
+        }
+    }
+}
+
+void ExtractionJob::beginFile() {
+    const RunShape shape = m_mode->shape();
+    const QString &path = m_settings.files.at(m_position - 1);
+    if (shape.windowProgress) {
+        m_progress.setValue(int(qint64(m_position) * 100 / fileCount()));
+        m_progress.setCaption(QStringLiteral("Processing: ") + fileNameOfPath(path));
+    }
+    m_mode->beginFile(path);
+}
+
+void ExtractionJob::startConversions() {
+    Q_EMIT busyChanged(true);
+    const QString &path = m_settings.files.at(m_position - 1);
+    if (m_settings.promptForPassword) {
+        // Nothing is started ahead: each file's password is asked while the caption names it.
+        ConversionRequest request{path, promptForPassword(m_prompts, path), false};
+        if (!m_stopRequested)
+            m_current = m_conversions.start(request);
+        return;
+    }
+    // This file's conversion, and those of the next few, start now if they have not. A few
+    // more than can run at once are queued, so no converter waits for the run to move on.
+    const int parallelism = m_conversions.parallelism();
+    const int last =
+        std::min(fileCount(), parallelism > 1 ? m_position + 4 * parallelism : m_position);
+    for (; m_nextToStart <= last && !m_stopRequested; ++m_nextToStart) {
+        m_started[m_nextToStart] = m_conversions.start(
+            ConversionRequest{m_settings.files.at(m_nextToStart - 1), QString(), false});
+    }
+    const auto mine = m_started.find(m_position);
+    if (mine == m_started.end())
+        return;
+    m_current = mine->second;
+    m_started.erase(mine);
+}
+
+void ExtractionJob::readFile() {
+    const QString &path = m_settings.files.at(m_position - 1);
+    const bool withPassword =
+        m_conversions.isStarted(m_current) && !m_conversions.request(m_current).password.isEmpty();
+    const ConversionResult converted = m_conversions.take(m_current, m_prompts);
+    m_current = 0;
+    if (converted.cancelled)
+        return; // ended by the stop, not by the file
+
+    if (converted.timedOut) {
+        fail(path, RunReasons::TimedOut);
+    } else if (converted.crashed) {
+        fail(path, RunReasons::Crashed);
+    } else if (converted.outcome == TextOutcome::TextMissing) {
+        fail(path, withPassword ? RunReasons::WrongPassword : RunReasons::Protected);
+    } else if (converted.outcome == TextOutcome::TextUnreadable) {
+        fail(path, RunReasons::Unreadable);
+    }
+    if (converted.textPath.isEmpty())
+        return;
+    const std::unique_ptr<const ConversionResult, void (*)(const ConversionResult *)> cleanup(
+        &converted, [](const ConversionResult *done) { finishConversion(*done); });
+    RowAppender rows(m_rows, m_settings, path);
+    m_mode->extract(converted.textPath, m_prompts,
+                    [&rows](const QString &stored) { rows.add(stored); });
+}
+
+void ExtractionJob::fail(const QString &path, const QString &reason) {
+    m_report.failures.push_back({path, reason});
+    Q_EMIT fileFailed(m_report.failures.back());
+}
+
+void ExtractionJob::finishFiles() {
+    const RunShape shape = m_mode->shape();
+    Procedure &procedure = *m_procedure;
+    m_ticker.stop();
+    procedure.step(4, [&] {
+        m_conversions.cancelAll();
+        m_started.clear();
+        m_current = 0;
+    });
+    const bool stopped = m_stopRequested;
+    if (shape.idleBeforeFinalMessage)
+        procedure.step(5, [&] { Q_EMIT busyChanged(false); });
+    if (shape.windowProgress)
+        procedure.step(6, [&] { m_progress.reset(); });
+    procedure.step(7, [&] {
+        m_report.message = finalMessage(m_report.failures, stopped);
+        if (!m_quiet)
+            m_prompts.message(m_report.message);
+    });
+    if (!shape.idleBeforeFinalMessage)
+        procedure.step(8, [&] { Q_EMIT busyChanged(false); });
+    m_report.end = stopped ? RunEnd::Stopped : RunEnd::Done;
+    m_phase = Phase::Finished;
+    Q_EMIT finished(m_report);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/conversionrequest.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class ConversionService;
+class ConverterPaths;
+class TextCache;
+
+// What a job converts with, taken when the job starts: a later change of setting makes a new
+// service for the next job, and this one lives on for as long as a job holds it.
+struct ConverterSetup {
+    std::shared_ptr<ConversionService> service;
+    ConverterPaths *paths = nullptr; // the private folder the texts go to
+    TextCache *cache = nullptr;      // texts converted before; none when null
+};
+
+// The conversions one job has started. It starts them through the service (or finds their text
+// in the cache), learns of their ends, and cancels only its own; what it still holds when it
+// goes is cancelled and its text files deleted.
+class JobConversions final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JobConversions)
+
+public:
+    explicit JobConversions(ConverterSetup setup, QObject *parent = nullptr);
+    ~JobConversions() override;
+
+    // How many conversions the service runs at the same time.
+    int parallelism() const;
+    // Starts a conversion and returns its id; one whose text is at hand is done at once.
+    int start(const ConversionRequest &request);
+    bool isStarted(int id) const { return m_entries.count(id) != 0; }
+    bool isDone(int id) const;
+    const ConversionRequest &request(int id) const { return m_entries.at(id).request; }
+    // The classified text of a finished conversion, which the id then no longer names. The
+    // caller deletes the text file with finishConversion once it has read it.
+    ConversionResult take(int id, Prompts &prompts);
+    // Ends one conversion; its text goes and ended() does not come for it.
+    void cancel(int id);
+    void cancelAll();
+
+Q_SIGNALS:
+    // A conversion started through the service has ended; take() now answers for it.
+    void ended(int id);
+
+private:
+    struct Entry {
+        ConversionRequest request;
+        QString textPath;
+        quint64 ticket = 0;
+        std::optional<int> exitCode;
+        bool fromCache = false;
+    };
+
+    void serviceFinished(quint64 ticket);
+
+    ConverterSetup m_setup;
+    std::map<int, Entry> m_entries;
+    std::map<quint64, int> m_byTicket;
+    int m_lastId = 0;
+};
