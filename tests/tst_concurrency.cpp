@@ -14,6 +14,7 @@
 #include "scriptedprompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +44,7 @@ struct Outcome {
     QString message;
     QStringList captions;
     QStringList passwordPrompts;
+    QStringList captionsAtPrompts; // the bar's caption while each prompt was open
 };
 
 // One "Extract All Lines" run over files, through the given backend with jobs at once.
@@ -69,6 +71,9 @@ Outcome extractAll(const QStringList &files, Backend backend, int jobs,
                                     QString::number(h.progress.value());
         last = h.progress.caption();
     });
+    h.prompts.onPassword = [&](const QString &) {
+        outcome.captionsAtPrompts << h.progress.caption();
+    };
     h.sourceColumn = true;
     h.askPassword = !passwords.isEmpty();
     const RunReport report = h.run();
@@ -173,8 +178,12 @@ private Q_SLOTS:
             extractAll(files, Backend::Workers, 3,
                        {QStringLiteral("user"), QString(), QStringLiteral("wrong")});
         QCOMPARE(outcome.passwordPrompts.size(), 3);
-        for (int i = 0; i < 3; ++i)
+        // Each prompt comes while the caption names its file: none is asked ahead.
+        for (int i = 0; i < 3; ++i) {
             QVERIFY(outcome.passwordPrompts[i].contains(files[i]));
+            QCOMPARE(outcome.captionsAtPrompts[i],
+                     QStringLiteral("Processing: ") + QFileInfo(files[i]).fileName());
+        }
         QCOMPARE(outcome.failures, QStringList{files[2] + RunReasons::WrongPassword});
         QCOMPARE(outcome.rows.size(), 4);
     }

@@ -1,6 +1,9 @@
-// The result table's duplicate index stays true to its rows through appends, removals and clears.
+// The result table's duplicate index stays true to its rows through appends, removals and clears;
+// the table and the source list behave as item models should.
+#include "filelist/sourcefilelist.h"
 #include "results/resulttable.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 class TestResultTable : public QObject {
@@ -53,6 +56,35 @@ private Q_SLOTS:
         QCOMPARE(table.data(table.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("line"));
         QCOMPARE(table.column(0).widthTwips, 3000);
         QCOMPARE(table.column(1).widthTwips, 4400);
+    }
+
+    void modelsKeepTheModelContract() {
+        ResultTable table;
+        QAbstractItemModelTester tableTester(
+            &table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        table.appendRow(QStringLiteral("a"));
+        table.setLayout(ResultTable::Layout::TwoColumns);
+        table.appendRows({{QStringLiteral("/x.pdf"), QStringLiteral("b")},
+                          {QStringLiteral("/y.pdf"), QStringLiteral("c")}});
+        table.removeRowAt(1);
+        table.setLayout(ResultTable::Layout::OneColumn);
+        table.appendRows({});
+        table.clear();
+        table.appendRow(QStringLiteral("d"));
+        QCOMPARE(table.rowCount(), 1);
+
+        SourceFileList sources;
+        QAbstractItemModelTester sourcesTester(
+            &sources, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        sources.append(QStringList{QStringLiteral("/a.pdf"), QStringLiteral("/b.pdf"),
+                                   QStringLiteral("/c.pdf")});
+        sources.append(QStringLiteral("/d.pdf"));
+        sources.swap(1, 4);
+        sources.removeAt(2);
+        sources.append(QStringList{});
+        sources.clear();
+        sources.append(QStringLiteral("/e.pdf"));
+        QCOMPARE(sources.rowCount(), 1);
     }
 };
 

@@ -24,6 +24,8 @@ public:
     QQueue<QString> folderAnswers;
     // Called while a message box would be open, e.g. to look at the window behind it.
     std::function<void(const QString &)> onMessage;
+    // Called while a password prompt would be open.
+    std::function<void(const QString &)> onPassword;
 
     void message(const QString &text) override {
         messages << text;
@@ -42,6 +44,8 @@ public:
     }
     QString password(const QString &prompt, const QString &) override {
         passwordPrompts << prompt;
+        if (onPassword)
+            onPassword(prompt);
         return passwordAnswers.isEmpty() ? QString() : passwordAnswers.dequeue();
     }
     QStringList openFileNames(const QString &, const QString &, const QString &) override {
