@@ -52,7 +52,7 @@ int main(int argc, char *argv[]) {
         ProgressModel bar;
         const QString spacedPath = dir.filePath(QStringLiteral("spaced.txt"));
         const double spaced =
-            seconds([&] { saveListviewProperlySpaced(table, spacedPath, &bar, prompts); });
+            seconds([&] { saveSpacedTextFile(table, spacedPath, &bar, prompts); });
         const double comma = seconds([&] {
             Procedure command(prompts, QStringLiteral("bench "));
             writeCommaDelimitedFile(table, dir.filePath(QStringLiteral("comma.txt")), command);

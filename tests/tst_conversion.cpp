@@ -67,7 +67,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("read.txt"));
         writeFile(path, bytes);
         ScriptedPrompts prompts;
-        QCOMPARE(noTextPdf(path, prompts), unreadable);
+        QCOMPARE(isUnreadableTextFile(path, prompts), unreadable);
         QVERIFY(prompts.errorReports.isEmpty());
     }
 
@@ -75,13 +75,13 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("lines.txt"));
         writeFile(path, "one\r\ntwo\r\n\r\nfour\r\n");
         ScriptedPrompts prompts;
-        QCOMPARE(readFileToStringFsoLine(path, prompts),
+        QCOMPARE(readTextLines(path, prompts),
                  (QStringList{QStringLiteral("one"), QStringLiteral("two"), QString(),
                               QStringLiteral("four")}));
         writeFile(path, "a\nb");
-        QCOMPARE(readFileToStringFsoLine(path, prompts).size(), 2);
+        QCOMPARE(readTextLines(path, prompts).size(), 2);
         writeFile(path, "");
-        QVERIFY(readFileToStringFsoLine(path, prompts).isEmpty());
+        QVERIFY(readTextLines(path, prompts).isEmpty());
         QVERIFY(prompts.errorReports.isEmpty());
     }
 
@@ -89,16 +89,16 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("chunks.txt"));
         writeFile(path, QByteArray(150000, 'x'));
         ScriptedPrompts prompts;
-        const QStringList chunks = readFileToStringFso(path, prompts);
+        const QStringList chunks = readTextChunks(path, prompts);
         QCOMPARE(chunks.size(), 3);
         QCOMPARE(chunks[0].size(), 65536);
         QCOMPARE(chunks[1].size(), 65536);
         QCOMPARE(chunks[2].size(), 18928);
         writeFile(path, "");
-        QCOMPARE(readFileToStringFso(path, prompts), QStringList{QString()});
+        QCOMPARE(readTextChunks(path, prompts), QStringList{QString()});
         // A character outside the BMP across the 65,536th position moves whole to the next chunk.
         writeFile(path, QByteArray(65535, 'x') + "\xf0\x90\x90\x80" + "tail");
-        const QStringList split = readFileToStringFso(path, prompts);
+        const QStringList split = readTextChunks(path, prompts);
         QCOMPARE(split.size(), 2);
         QCOMPARE(split[0].size(), 65535);
         QCOMPARE(split[1], QString::fromUtf8("\xf0\x90\x90\x80tail"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void unreadableFileIsReportedOnce() {
         ScriptedPrompts prompts;
         const QStringList lines =
-            readFileToStringFsoLine(m_dir.filePath(QStringLiteral("absent.txt")), prompts);
+            readTextLines(m_dir.filePath(QStringLiteral("absent.txt")), prompts);
         QVERIFY(lines.isEmpty());
         QCOMPARE(prompts.errorReports.size(), 1);
         QVERIFY(prompts.errorReports[0].contains(

@@ -168,7 +168,7 @@ private Q_SLOTS:
         const QString commaPath = m_dir.filePath(QStringLiteral("comma.txt"));
         writeFile(spacedPath, QByteArray(5000, 'o'));
         writeFile(commaPath, QByteArray(5000, 'o'));
-        QVERIFY(saveListviewProperlySpaced(table, spacedPath, nullptr, prompts));
+        QVERIFY(saveSpacedTextFile(table, spacedPath, nullptr, prompts));
         Procedure command(prompts, QStringLiteral("test "));
         QVERIFY(writeCommaDelimitedFile(table, commaPath, command));
         QCOMPARE(readAll(spacedPath), spaced);
@@ -194,8 +194,8 @@ private Q_SLOTS:
                 captions << bar.caption();
         });
         ScriptedPrompts prompts;
-        QVERIFY(saveListviewProperlySpaced(table, m_dir.filePath(QStringLiteral("progress.txt")),
-                                           &bar, prompts));
+        QVERIFY(saveSpacedTextFile(table, m_dir.filePath(QStringLiteral("progress.txt")), &bar,
+                                   prompts));
         // The value comes first, so the first change still shows the resting caption.
         QCOMPARE(captions, (QStringList{QStringLiteral("Progress Bar"),
                                         QStringLiteral("Writing file: progress.txt"),
@@ -242,7 +242,7 @@ private Q_SLOTS:
         {
             const std::optional<FileSizeLimit> limit =
                 fullDisk ? std::make_optional<FileSizeLimit>(64 * 1024) : std::nullopt;
-            spacedSaved = saveListviewProperlySpaced(table, path, nullptr, prompts);
+            spacedSaved = saveSpacedTextFile(table, path, nullptr, prompts);
             Procedure command(prompts, ErrorReport::location(QStringLiteral("Form1"),
                                                              QStringLiteral("PushButton12_Click")));
             commaSaved = writeCommaDelimitedFile(table, path, command);

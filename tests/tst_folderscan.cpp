@@ -126,7 +126,7 @@ void TestFolderScan::scanTakesMatchingFiles() {
 
 void TestFolderScan::filesComeFolderByFolderBreadthFirst() {
     QStringList folders{tree() + QLatin1Char('/')};
-    FolderScan::getSubDirectories2016(folders, true);
+    FolderScan::addSubFolders(folders, true);
     QStringList relativeFolders;
     for (const QString &folder : folders)
         relativeFolders << QDir(tree()).relativeFilePath(folder);
@@ -155,16 +155,16 @@ void TestFolderScan::filesComeFolderByFolderBreadthFirst() {
 }
 
 void TestFolderScan::linkLoopIsNotEntered() {
-    int pumps = 0;
+    int visits = 0;
     ScanHooks hooks;
-    hooks.pump = [&pumps] { ++pumps; };
+    hooks.onFolder = [&visits] { ++visits; };
     const QStringList paths = FolderScan::scanFolder(tree(), FolderScan::EveryFile, hooks);
     for (const QString &path : paths) {
         QVERIFY2(!path.contains(QStringLiteral("/loop/")), qPrintable(path));
         QVERIFY2(!path.contains(QStringLiteral("/linked/")), qPrintable(path));
     }
     // Once per folder and once per sub-folder found.
-    QCOMPARE(pumps, 8 + 7);
+    QCOMPARE(visits, 8 + 7);
 }
 
 void TestFolderScan::folderGoneDuringWalkIsDropped() {
@@ -175,13 +175,13 @@ void TestFolderScan::folderGoneDuringWalkIsDropped() {
     ScanHooks hooks;
     QStringList folders{dir.path() + QLatin1Char('/')};
     int calls = 0;
-    hooks.pump = [&] {
+    hooks.onFolder = [&] {
         if (++calls == 4) // the top folder and its three sub-folders have been seen
             QDir(dir.filePath(QStringLiteral("b"))).removeRecursively();
     };
     ScriptedPrompts prompts;
     hooks.prompts = &prompts;
-    FolderScan::getSubDirectories2016(folders, true, hooks);
+    FolderScan::addSubFolders(folders, true, hooks);
     QVERIFY(prompts.errorReports.isEmpty());
     QVERIFY(!folders.contains(dir.filePath(QStringLiteral("b/"))));
     QVERIFY(folders.contains(dir.filePath(QStringLiteral("a/"))));

@@ -103,5 +103,14 @@ inline QString clickOf(const QString &objectName) {
 inline const QString FormLoad = QStringLiteral("Form_Load");
 inline const QString FormQueryUnload = QStringLiteral("Form_QueryUnload");
 inline const QString SourceListClick = QStringLiteral("ListView1_Click");
+// The module of the shared procedures, and the procedures that report on their own.
 inline const QString SharedModule = QStringLiteral("Main");
+inline const QString ReadLines = QStringLiteral("ReadFileToStringFSOLine");
+inline const QString ReadChunks = QStringLiteral("ReadFileToStringFSO");
+inline const QString SaveSpaced = QStringLiteral("SaveListviewProperlySpaced");
+inline const QString CopyToClipboard = QStringLiteral("CopyListViewToClipboardTab");
+// The folder walk names its own module, procedure and project word.
+inline const QString FolderModule = QStringLiteral("AddFolder");
+inline const QString SubFolders = QStringLiteral("GetSubDirectories2016");
+inline const QString FolderProjectWord = QStringLiteral("BrannocTitle");
 } // namespace ErrorLocations

@@ -1,6 +1,7 @@
 #include "cli/outputoptions.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 
 #include "cli/cliapp.h"
 #include "cli/consoleprompts.h"
@@ -132,12 +133,12 @@ bool writeResults(const QCommandLineParser &parser, const ResultTable &results,
     ConsolePrompts prompts(err);
     bool written = true;
     if (parser.isSet(saveSpacedOption()))
-        written = saveListviewProperlySpaced(results, parser.value(saveSpacedOption()), nullptr,
-                                             prompts) &&
+        written = saveSpacedTextFile(results, parser.value(saveSpacedOption()), nullptr, prompts) &&
                   written;
     if (parser.isSet(saveCommaOption())) {
-        Procedure command(prompts, ErrorReport::location(QStringLiteral("Form1"),
-                                                         QStringLiteral("PushButton12_Click")));
+        Procedure command(
+            prompts, ErrorReport::location(ObjectNames::MainForm,
+                                           ErrorLocations::clickOf(ObjectNames::SaveCommaButton)));
         written =
             writeCommaDelimitedFile(results, parser.value(saveCommaOption()), command) && written;
     }

@@ -1,11 +1,13 @@
 #include "engine/betweenmode.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "engine/betweensearch.h"
 #include "engine/textfiles.h"
 
 QString BetweenMode::location() const {
-    return ErrorReport::location(QStringLiteral("Form2"), QStringLiteral("PushButton4_Click"));
+    return ErrorReport::location(ObjectNames::BetweenForm,
+                                 ErrorLocations::clickOf(ObjectNames::BetweenStartButton));
 }
 
 RunShape BetweenMode::shape() const {

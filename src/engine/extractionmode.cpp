@@ -1,6 +1,7 @@
 #include "engine/extractionmode.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "engine/textfiles.h"
 
 QString withoutFormFeeds(const QString &line) {
@@ -47,5 +48,6 @@ void LineFilterMode::extract(const QString &textPath, Prompts &prompts, const Em
 }
 
 QString AllLinesMode::location() const {
-    return ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("PushButton13_Click"));
+    return ErrorReport::location(ObjectNames::MainForm,
+                                 ErrorLocations::clickOf(ObjectNames::AllLinesButton));
 }

@@ -16,7 +16,7 @@ struct RunShape {
     Checks checks = Checks::InputThenFiles;
     // The busy pointer shows from before the column set-up, not only per file.
     bool busyBeforeLayout = false;
-    // Per file: the bar's value and "Processing: " caption and a pump of pending events; the
+    // Per file: the bar's value and "Processing: " caption; the
     // bar is reset at the end. Dialog runs leave the bar to the conversion.
     bool windowProgress = true;
     // The busy pointer goes before the final message rather than after it.

@@ -96,8 +96,8 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
             m_setup.cache->store(entry.request, file.readAll());
     }
     result.textPath = entry.textPath;
-    result.outcome = noTextPdf(entry.textPath, prompts) ? TextOutcome::TextUnreadable
-                                                        : TextOutcome::TextReadable;
+    result.outcome = isUnreadableTextFile(entry.textPath, prompts) ? TextOutcome::TextUnreadable
+                                                                   : TextOutcome::TextReadable;
     return result;
 }
 

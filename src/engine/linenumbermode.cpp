@@ -1,10 +1,12 @@
 #include "engine/linenumbermode.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "engine/textfiles.h"
 
 QString LineNumberMode::location() const {
-    return ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("PushButton7_Click"));
+    return ErrorReport::location(ObjectNames::MainForm,
+                                 ErrorLocations::clickOf(ObjectNames::LineNumbersButton));
 }
 
 RunShape LineNumberMode::shape() const {

@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "base/filepaths.h"
+#include "base/legacynames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ void readBlocks(const QString &path, Procedure &procedure,
 
 } // namespace
 
-bool noTextPdf(const QString &textPath, Prompts &prompts) {
+bool isUnreadableTextFile(const QString &textPath, Prompts &prompts) {
     // Fewer than six printable characters and at least one other; stops at the sixth.
     bool unreadable = false;
     int printable = 0;
@@ -59,8 +60,8 @@ bool noTextPdf(const QString &textPath, Prompts &prompts) {
 
 void forEachLine(const QString &path, Prompts &prompts,
                  const std::function<bool(const QString &)> &line) {
-    Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Main"),
-                                                       QStringLiteral("ReadFileToStringFSOLine")));
+    Procedure procedure(
+        prompts, ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadLines));
     QString pending;
     qsizetype searchFrom = 0; // what is before it holds no line end: a long line is scanned once
     bool going = true;
@@ -92,8 +93,8 @@ void forEachLine(const QString &path, Prompts &prompts,
 
 void forEachChunk(const QString &path, Prompts &prompts,
                   const std::function<void(const QString &)> &chunk) {
-    Procedure procedure(prompts, ErrorReport::location(QStringLiteral("Main"),
-                                                       QStringLiteral("ReadFileToStringFSO")));
+    Procedure procedure(
+        prompts, ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadChunks));
     QString pending;
     bool any = false;
     readBlocks(path, procedure, [&](const QString &block) {
@@ -115,7 +116,7 @@ void forEachChunk(const QString &path, Prompts &prompts,
         chunk(pending);
 }
 
-QStringList readFileToStringFsoLine(const QString &path, Prompts &prompts) {
+QStringList readTextLines(const QString &path, Prompts &prompts) {
     QStringList lines;
     forEachLine(path, prompts, [&lines](const QString &line) {
         lines.append(line);
@@ -124,7 +125,7 @@ QStringList readFileToStringFsoLine(const QString &path, Prompts &prompts) {
     return lines;
 }
 
-QStringList readFileToStringFso(const QString &path, Prompts &prompts) {
+QStringList readTextChunks(const QString &path, Prompts &prompts) {
     QStringList chunks;
     forEachChunk(path, prompts, [&chunks](const QString &chunk) { chunks.append(chunk); });
     return chunks;

@@ -14,7 +14,7 @@ enum class TextOutcome { TextMissing, TextUnreadable, TextReadable };
 
 // True when a text file holds fewer than six printable characters and at least one other;
 // read failures are reported through prompts.
-bool noTextPdf(const QString &textPath, Prompts &prompts);
+bool isUnreadableTextFile(const QString &textPath, Prompts &prompts);
 
 // Hands the file's lines to line in order, reading a block at a time, so that memory holds one
 // block and one line however long the text; stops when line returns false. A file that cannot be
@@ -28,8 +28,8 @@ void forEachChunk(const QString &path, Prompts &prompts,
 
 // The file's lines, without their CR LF or LF; a final terminator adds no empty line.
 // A file that cannot be opened or read is reported once and yields the lines read so far.
-QStringList readFileToStringFsoLine(const QString &path, Prompts &prompts);
+QStringList readTextLines(const QString &path, Prompts &prompts);
 // The file in chunks of up to 65,536 characters; one empty chunk for an empty file.
-QStringList readFileToStringFso(const QString &path, Prompts &prompts);
+QStringList readTextChunks(const QString &path, Prompts &prompts);
 
 inline constexpr int TextChunkSize = 65536;

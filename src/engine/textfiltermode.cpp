@@ -1,11 +1,13 @@
 #include "engine/textfiltermode.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 
 QString TextFilterMode::location() const {
-    return ErrorReport::location(QStringLiteral("Form1"),
-                                 m_kind == Kind::Containing ? QStringLiteral("PushButton2_Click")
-                                                            : QStringLiteral("PushButton8_Click"));
+    return ErrorReport::location(ObjectNames::MainForm,
+                                 ErrorLocations::clickOf(m_kind == Kind::Containing
+                                                             ? ObjectNames::ContainingButton
+                                                             : ObjectNames::NotContainingButton));
 }
 
 RunShape TextFilterMode::shape() const {

@@ -1,6 +1,7 @@
 #include "engine/textsetmode.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "engine/textfiles.h"
 
 TextSetMode::TextSetMode(QStringList texts, std::function<void(const QString &path)> onFile)
@@ -10,7 +11,8 @@ TextSetMode::TextSetMode(QStringList texts, std::function<void(const QString &pa
 }
 
 QString TextSetMode::location() const {
-    return ErrorReport::location(QStringLiteral("Form3"), QStringLiteral("PushButton4_Click"));
+    return ErrorReport::location(ObjectNames::TextSetForm,
+                                 ErrorLocations::clickOf(ObjectNames::TextSetStartButton));
 }
 
 RunShape TextSetMode::shape() const {

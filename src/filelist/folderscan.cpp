@@ -1,6 +1,7 @@
 #include "filelist/folderscan.h"
 
 #include "base/errorreport.h"
+#include "base/legacynames.h"
 #include "filelist/normalizepath.h"
 
 #include <QFile>
@@ -214,8 +215,8 @@ bool listFolder(const QString &folder, QStringList &found, const ScanHooks &hook
         const unsigned char type = entryType(listing, entry);
         // Links to folders are never followed: that keeps loops out of the walk.
         if (type == DT_DIR) {
-            if (hooks.pump)
-                hooks.pump();
+            if (hooks.onFolder)
+                hooks.onFolder();
             const QString name = decodedName(entry->d_name);
             if (name.isEmpty() || hasUnsafeCharacter(name))
                 continue;
@@ -231,15 +232,15 @@ bool listFolder(const QString &folder, QStringList &found, const ScanHooks &hook
     return true;
 }
 
-// The walk of getSubDirectories2016; with a matcher it also gathers each kept folder's files,
+// The walk of addSubFolders; with a matcher it also gathers each kept folder's files,
 // in step with `folders`.
 void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, const Matcher *matcher,
                  QList<QStringList> *files) {
     std::optional<Procedure> walk;
     if (hooks.prompts)
-        walk.emplace(*hooks.prompts, ErrorReport::location(QStringLiteral("AddFolder"),
-                                                           QStringLiteral("GetSubDirectories2016"),
-                                                           QStringLiteral("BrannocTitle")));
+        walk.emplace(*hooks.prompts,
+                     ErrorReport::location(ErrorLocations::FolderModule, ErrorLocations::SubFolders,
+                                           ErrorLocations::FolderProjectWord));
     // One level at a time: the folders of `level` are listed, the sub-folders they hold make
     // the next level, and each level is appended once it has been listed itself.
     QStringList level = folders;
@@ -249,8 +250,8 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
         QStringList kept;
         kept.reserve(level.size());
         for (const QString &folder : std::as_const(level)) {
-            if (hooks.pump)
-                hooks.pump();
+            if (hooks.onFolder)
+                hooks.onFolder();
             QStringList names;
             if (folder.size() < PathLimit &&
                 !listFolder(folder, found, hooks, walk ? &*walk : nullptr, matcher, &names))
@@ -285,14 +286,6 @@ bool isDirectory(const QString &path) {
     return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool isOpenableFile(const QString &path) {
-    const QByteArray encoded = QFile::encodeName(path);
-    if (QFile::decodeName(encoded) != path)
-        return false;
-    struct stat info {};
-    return stat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool hasUnsafeCharacter(const QString &name) {
     for (const QChar c : name) {
         const ushort code = c.unicode();
@@ -308,7 +301,7 @@ bool matchesPattern(QStringView name, QStringView pattern) {
     return matchesFrom(name, pattern);
 }
 
-void getSubDirectories2016(QStringList &folders, bool recurse, const ScanHooks &hooks) {
+void addSubFolders(QStringList &folders, bool recurse, const ScanHooks &hooks) {
     walkFolders(folders, recurse, hooks, nullptr, nullptr);
 }
 

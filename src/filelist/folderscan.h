@@ -8,11 +8,11 @@
 
 class Prompts;
 
-// What a scan calls while it works. `pump` runs once per folder and once per sub-folder of the
-// walk, so a window stays responsive; unexpected failures of the walk are reported through
-// `prompts` (none are reported when it is null). Folders that cannot be read are no failure.
+// What a scan calls while it works. `onFolder` runs once per folder and once per sub-folder of
+// the walk; unexpected failures of the walk are reported through `prompts` (none are reported
+// when it is null). Folders that cannot be read are no failure.
 struct ScanHooks {
-    std::function<void()> pump;
+    std::function<void()> onFolder;
     Prompts *prompts = nullptr;
 };
 
@@ -29,9 +29,6 @@ QString patternForExtension(const QString &extension);
 
 // True when the path is a folder (links followed); false on any error.
 bool isDirectory(const QString &path);
-// True when the path names an existing regular file (links followed) that the file system's
-// encoding can address.
-bool isOpenableFile(const QString &path);
 // True when the name holds a control character (below 32, or 127 to 159) or cannot be written
 // in the file system's encoding.
 bool hasUnsafeCharacter(const QString &name);
@@ -42,10 +39,10 @@ bool matchesPattern(QStringView name, QStringView pattern);
 // Extends the list in place with its qualifying sub-folders, level by level (breadth first);
 // with `recurse` all deeper levels follow. A folder that cannot be listed (no permission, gone)
 // is dropped from the list silently.
-void getSubDirectories2016(QStringList &folders, bool recurse, const ScanHooks &hooks = {});
+void addSubFolders(QStringList &folders, bool recurse, const ScanHooks &hooks = {});
 
-// The names of the files of one folder that match the pattern and pass isOpenableFile, in the
-// file system's listing order; hidden files included.
+// The names of the regular files of one folder that match the pattern and that the file
+// system's encoding can address, in the file system's listing order; hidden files included.
 QStringList listMatchingFiles(const QString &folder, const QString &pattern);
 
 // The paths a scan of the folder appends to the source list: folder by folder, breadth first;

@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "base/filepaths.h"
+#include "base/legacynames.h"
 #include "engine/progressmodel.h"
 #include "results/exports.h"
 #include "results/replacingfile.h"
@@ -13,11 +14,10 @@ QString writingFileCaption(const QString &path) {
     return QStringLiteral("Writing file: ") + fileNameOfPath(path);
 }
 
-bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, ProgressModel *bar,
-                                Prompts &prompts) {
-    Procedure procedure(prompts,
-                        ErrorReport::location(QStringLiteral("Main"),
-                                              QStringLiteral("SaveListviewProperlySpaced")));
+bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressModel *bar,
+                        Prompts &prompts) {
+    Procedure procedure(
+        prompts, ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::SaveSpaced));
     const QString caption = writingFileCaption(path);
     const auto show = [&](int value, const QString &text) {
         if (!bar)

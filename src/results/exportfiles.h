@@ -11,10 +11,10 @@ class ResultTable;
 // when one is given. The file is replaced only once it has been written completely, so a
 // failed save leaves the old one as it was; the failure is reported once through prompts.
 // True when the file was saved.
-bool saveListviewProperlySpaced(const ResultTable &table, const QString &path, ProgressModel *bar,
-                                Prompts &prompts);
+bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressModel *bar,
+                        Prompts &prompts);
 
-// Writes the comma-delimited file as statements 5 to 8 of the command that asked for it, under
+// Writes the comma-delimited file, reporting failures through the command that asked for it, under
 // the same rule: the old file stays until the new one is complete. True when it was saved.
 bool writeCommaDelimitedFile(const ResultTable &table, const QString &path, Procedure &command);
 

@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "base/filepaths.h"
+#include "base/legacynames.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup convert
     : QObject(parent), m_pdfPath(std::move(pdfPath)), m_askPassword(askPassword),
       m_prompts(prompts), m_bar(bar), m_conversions(std::move(converter)),
       m_procedure(std::make_unique<Procedure>(
-          prompts,
-          ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("ListView1_Click")))) {
+          prompts, ErrorReport::location(ObjectNames::MainForm, ErrorLocations::SourceListClick))) {
     m_feedback.setCaption(QString());
     if (m_bar) {
         connect(&m_feedback, &ProgressModel::changed, m_bar, [this] {

@@ -43,9 +43,8 @@ void saveSpaced(ResultsHost &host) {
     if (path.isEmpty())
         return;
     command.step(4, [&] { host.setBusy(true); });
-    command.step(5, [&] {
-        saveListviewProperlySpaced(host.results(), path, &host.progress(), host.prompts());
-    });
+    command.step(
+        5, [&] { saveSpacedTextFile(host.results(), path, &host.progress(), host.prompts()); });
     command.step(6, [&] { host.setBusy(false); });
 }
 
@@ -65,7 +64,7 @@ void copyToClipboard(ResultsHost &host) {
     Procedure command(host.prompts(), ErrorReport::location(
                                           ObjectNames::MainForm,
                                           ErrorLocations::clickOf(ObjectNames::CopyResultsButton)));
-    command.step(1, [&] { copyListViewToClipboardTab(host.results(), host.prompts()); });
+    command.step(1, [&] { copyResultsToClipboard(host.results(), host.prompts()); });
     command.step(2, [&] { host.prompts().message(copiedToClipboardMessage()); });
 }
 
@@ -76,26 +75,25 @@ QString copiedToClipboardMessage() {
                           "you normally type and press Ctrl+V to paste the clipboard.");
 }
 
-void clearClipboardRetrying() {
+void clearClipboard() {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->clear();
 }
 
-void setClipboardTextRetrying(const QString &text) {
+void setClipboardText(const QString &text) {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
 
-void copyListViewToClipboardTab(const ResultTable &table, Prompts &prompts) {
-    Procedure procedure(prompts,
-                        ErrorReport::location(QStringLiteral("Main"),
-                                              QStringLiteral("CopyListViewToClipboardTab")));
+void copyResultsToClipboard(const ResultTable &table, Prompts &prompts) {
+    Procedure procedure(prompts, ErrorReport::location(ErrorLocations::SharedModule,
+                                                       ErrorLocations::CopyToClipboard));
     if (table.count() == 0)
         return;
     QString text;
     procedure.step(2, [&] { text = Exports::clipboardText(table); });
-    procedure.step(5, [] { clearClipboardRetrying(); });
-    procedure.step(6, [&] { setClipboardTextRetrying(text); });
+    procedure.step(5, [] { clearClipboard(); });
+    procedure.step(6, [&] { setClipboardText(text); });
 }
 
 void connectExportCommands(ResultsHost &host) {

@@ -10,10 +10,10 @@ class ResultTable;
 void connectExportCommands(ResultsHost &host);
 
 // Puts the table on the clipboard as TAB-separated text; an empty table leaves it alone.
-void copyListViewToClipboardTab(const ResultTable &table, Prompts &prompts);
+void copyResultsToClipboard(const ResultTable &table, Prompts &prompts);
 // The clipboard operations. Qt reports no failure for them, so each is done once.
-void clearClipboardRetrying();
-void setClipboardTextRetrying(const QString &text);
+void clearClipboard();
+void setClipboardText(const QString &text);
 
 // The confirmation shown after a copy.
 QString copiedToClipboardMessage();
