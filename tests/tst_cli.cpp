@@ -46,8 +46,7 @@ private Q_SLOTS:
                  RunReasons::Protected);
         QCOMPARE(failures[1].toObject()[QStringLiteral("reason")].toString(),
                  RunReasons::Unreadable);
-        QCOMPARE(failures[2].toObject()[QStringLiteral("reason")].toString(),
-                 RunReasons::Protected);
+        QCOMPARE(failures[2].toObject()[QStringLiteral("reason")].toString(), RunReasons::Missing);
         const QString message = json[QStringLiteral("message")].toString();
         QVERIFY(message.startsWith(
             QStringLiteral("Done.\r\nThe following files could not be read:\r\n")));

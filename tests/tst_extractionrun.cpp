@@ -167,9 +167,9 @@ private Q_SLOTS:
         const QString expected = QStringLiteral("Done.\r\nThe following files could not be read:") +
                                  QStringLiteral("\r\n") + files[1] + RunReasons::Protected +
                                  QStringLiteral("\r\n") + files[2] + RunReasons::Unreadable +
-                                 QStringLiteral("\r\n") + files[3] + RunReasons::Protected +
-                                 QStringLiteral("\r\n") + files[4] + RunReasons::Protected +
-                                 QStringLiteral("\r\n") + files[5] + RunReasons::Protected;
+                                 QStringLiteral("\r\n") + files[3] + RunReasons::NotPdf +
+                                 QStringLiteral("\r\n") + files[4] + RunReasons::NotPdf +
+                                 QStringLiteral("\r\n") + files[5] + RunReasons::Missing;
         QCOMPARE(h.prompts.messages, QStringList{expected});
         QCOMPARE(report.message, expected);
         QVERIFY(h.prompts.errorReports.isEmpty());
@@ -238,7 +238,8 @@ private Q_SLOTS:
     }
 
     void aFailingStepDoesNotStopTheRun() {
-        // A mode whose reading fails for one file: reported, and the next file still runs.
+        // A mode whose reading fails for one file: reported, the file named, and the next file
+        // still runs.
         class FailingOnce final : public LineFilterMode {
         public:
             QString location() const override { return QStringLiteral("in test "); }
@@ -262,7 +263,9 @@ private Q_SLOTS:
         QVERIFY(h.prompts.errorReports[0].startsWith(
             QStringLiteral("Bad file name\r\nin test at line ")));
         QCOMPARE(h.results.count(), 2); // b.pdf's two lines
-        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
+        QCOMPARE(h.prompts.messages,
+                 QStringList{QStringLiteral("Done.\r\nThe following files could not be read:\r\n") +
+                             path(QStringLiteral("a.pdf")) + RunReasons::ReadError});
         QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 

@@ -70,10 +70,13 @@ private Q_SLOTS:
             paths << path(name);
         const Run run = extractAll(paths);
         QCOMPARE(run.rows, QStringList{QStringLiteral("good line")}); // the copy adds no duplicate
+        // Each is named for what it is.
+        const QStringList reasons{RunReasons::NotPdf, RunReasons::Damaged, RunReasons::NotPdf,
+                                  RunReasons::NotPdf, RunReasons::NotPdf};
         QCOMPARE(int(run.report.failures.size()), 5);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(run.report.failures[size_t(i)].path, paths[i + 1]);
-            QCOMPARE(run.report.failures[size_t(i)].reason, RunReasons::Protected);
+            QCOMPARE(run.report.failures[size_t(i)].reason, reasons[i]);
         }
     }
 
@@ -83,7 +86,7 @@ private Q_SLOTS:
         writeFile(path(QStringLiteral("secret.pdf")), readAll(path(QStringLiteral("good.pdf"))));
         QFile::setPermissions(path(QStringLiteral("secret.pdf")), QFileDevice::WriteOwner);
         const Run run = extractAll({path(QStringLiteral("secret.pdf"))});
-        QCOMPARE(run.report.failures.front().reason, RunReasons::Protected);
+        QCOMPARE(run.report.failures.front().reason, RunReasons::NoPermission);
     }
 
     void aNameThatIsNotUtf8() {

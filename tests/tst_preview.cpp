@@ -110,7 +110,7 @@ private Q_SLOTS:
         QTest::newRow("not a PDF")
             << "junk.pdf" << false << QString() << int(TextOutcome::TextMissing)
             << QStringList{QStringLiteral(
-                   "The file junk can not be read by this software - password protected.")};
+                   "The file junk can not be read by this software - not a PDF file.")};
     }
     void previews() {
         QFETCH(QString, file);

@@ -25,6 +25,8 @@ inline const QString Check22 = QStringLiteral("Check22");
 inline const QString Converter = QStringLiteral("Converter");
 inline const QString Jobs = QStringLiteral("Jobs");
 inline const QString TimeLimit = QStringLiteral("TimeLimit");
+// The address space of each converter process in megabytes; 0 for no limit.
+inline const QString MemoryLimit = QStringLiteral("MemoryLimit");
 } // namespace SettingKeys
 
 // Object names of the controls.

@@ -58,26 +58,34 @@ const QCommandLineOption cacheDirOption{
     QStringLiteral("Keep converted texts in DIR between runs (never those of files that needed "
                    "a password)."),
     QStringLiteral("DIR")};
+const QCommandLineOption memoryLimitOption{
+    QStringLiteral("memory-limit"),
+    QStringLiteral("Give each converter process at most MEGABYTES of address space (default %1; "
+                   "0: no limit). A file that needs more is named and skipped.")
+        .arg(ConversionService::DefaultMemoryLimitMegabytes),
+    QStringLiteral("MEGABYTES"), QString::number(ConversionService::DefaultMemoryLimitMegabytes)};
 const QCommandLineOption timeoutOption{
     QStringLiteral("timeout"),
     QStringLiteral("End a conversion that runs longer than SECONDS (default %1; 0: no limit).")
         .arg(ConversionService::DefaultTimeLimitSeconds),
     QStringLiteral("SECONDS"), QString::number(ConversionService::DefaultTimeLimitSeconds)};
 
-// Ctrl-C asks the run to stop; the rows it has are still printed.
-volatile std::sig_atomic_t interrupted = 0;
+// SIGINT, SIGTERM and SIGHUP ask the run to stop; the rows it has are still printed, and the
+// exit status is 128 + the signal's number.
+volatile std::sig_atomic_t interruptedBy = 0;
 int interruptPipe[2] = {-1, -1};
+constexpr int stoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void onInterrupt(int) {
-    interrupted = 1;
+void onInterrupt(int signal) {
+    interruptedBy = signal;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
 }
 
-bool readWholeNumber(const QString &text, int minimum, int &value) {
+bool readWholeNumber(const QString &text, int minimum, int maximum, int &value) {
     bool ok = false;
     value = text.toInt(&ok);
-    return ok && value >= minimum;
+    return ok && value >= minimum && value <= maximum;
 }
 
 int usageError(QCommandLineParser &parser, const QString &reason, QTextStream &err) {
@@ -108,7 +116,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         QStringLiteral("Extracts text lines from PDF files, as Tessaline does."));
     const QCommandLineOption help = parser.addHelpOption();
     parser.addOptions({sourceColumnOption, keepDuplicatesOption, passwordFileOption, jobsOption,
-                       converterOption, converterProgramOption, cacheDirOption, timeoutOption});
+                       converterOption, converterProgramOption, cacheDirOption, timeoutOption,
+                       memoryLimitOption});
     addListOptions(parser);
     addModeOptions(parser);
     addOutputOptions(parser);
@@ -124,11 +133,29 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (!checkModeOptions(parser, problem))
         return usageError(parser, problem, err);
     int jobs = ConversionService::defaultParallelism();
-    if (parser.isSet(jobsOption) && !readWholeNumber(parser.value(jobsOption), 1, jobs))
-        return usageError(parser, QStringLiteral("--jobs takes a whole number of 1 or more"), err);
+    if (parser.isSet(jobsOption) &&
+        !readWholeNumber(parser.value(jobsOption), 1, ConversionService::MaxParallelism, jobs))
+        return usageError(parser,
+                          QStringLiteral("--jobs takes a whole number from 1 to %1")
+                              .arg(ConversionService::MaxParallelism),
+                          err);
     int timeLimit = 0;
-    if (!readWholeNumber(parser.value(timeoutOption), 0, timeLimit))
-        return usageError(parser, QStringLiteral("--timeout takes a whole number of seconds"), err);
+    if (!readWholeNumber(parser.value(timeoutOption), 0, ConversionService::MaxTimeLimitSeconds,
+                         timeLimit))
+        return usageError(parser,
+                          QStringLiteral("--timeout takes a whole number of seconds from 0 to %1")
+                              .arg(ConversionService::MaxTimeLimitSeconds),
+                          err);
+    int memoryLimit = 0;
+    if (!readWholeNumber(parser.value(memoryLimitOption), 0,
+                         ConversionService::MaxMemoryLimitMegabytes, memoryLimit) ||
+        (memoryLimit > 0 && memoryLimit < ConversionService::MinMemoryLimitMegabytes))
+        return usageError(parser,
+                          QStringLiteral("--memory-limit takes 0 or a whole number of megabytes "
+                                         "from %1 to %2")
+                              .arg(ConversionService::MinMemoryLimitMegabytes)
+                              .arg(ConversionService::MaxMemoryLimitMegabytes),
+                          err);
     const QString converterName = parser.value(converterOption);
     if (converterName != QStringLiteral("workers") && converterName != QStringLiteral("pdftotext"))
         return usageError(parser, QStringLiteral("--converter is workers or pdftotext"), err);
@@ -161,13 +188,16 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption) &&
         !WorkerPool::installedWorker().isEmpty()) {
         auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
+        workers->setTimeLimit(timeLimit);
+        workers->setMemoryLimit(memoryLimit);
         if (workers->startWorkers())
             converter.service = std::move(workers);
     }
-    if (!converter.service && !paths.converterPath().isEmpty())
+    if (!converter.service && !paths.converterPath().isEmpty()) {
         converter.service = std::make_shared<ProcessPool>(paths.converterPath(), jobs);
-    if (converter.service)
         converter.service->setTimeLimit(timeLimit);
+        converter.service->setMemoryLimit(memoryLimit);
+    }
     TextCache cache;
     if (parser.isSet(cacheDirOption)) {
         cache.setDiskFolder(parser.value(cacheDirOption));
@@ -176,11 +206,12 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (const std::optional<int> status = checkOutputOptions(parser, err))
         return *status;
 
-    // Ctrl-C: stop the run or preview, end the conversions under way, keep the rows.
-    interrupted = 0;
+    // Ctrl-C, SIGTERM, SIGHUP: stop the run or preview, end the conversions under way, keep
+    // the rows.
+    interruptedBy = 0;
     std::unique_ptr<QSocketNotifier> interruptNotifier;
     std::function<void()> onInterrupted = [] {};
-    struct sigaction previous {};
+    struct sigaction previous[std::size(stoppingSignals)]{};
     if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         interruptNotifier =
             std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
@@ -193,12 +224,14 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         struct sigaction action {};
         action.sa_handler = onInterrupt;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previous);
+        for (size_t i = 0; i < std::size(stoppingSignals); ++i)
+            ::sigaction(stoppingSignals[i], &action, &previous[i]);
     }
     const auto restoreInterrupt = qScopeGuard([&] {
         if (!interruptNotifier)
             return;
-        ::sigaction(SIGINT, &previous, nullptr);
+        for (size_t i = 0; i < std::size(stoppingSignals); ++i)
+            ::sigaction(stoppingSignals[i], &previous[i], nullptr);
         interruptNotifier.reset();
         ::close(interruptPipe[0]);
         ::close(interruptPipe[1]);
@@ -213,14 +246,19 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         });
         onInterrupted = [&preview] { preview.cancel(); };
         preview.start();
+        if (interruptedBy)
+            preview.cancel();
         if (!preview.isFinished())
             QCoreApplication::exec();
-        return status;
+        return interruptedBy ? ExitStatus::StoppedBySignal + int(interruptedBy) : status;
     }
 
     SourceFileList sources;
     if (!buildSourceList(parser, sources, problem))
         return usageError(parser, problem, err);
+    // Stopped while the list was built: nothing was read.
+    if (interruptedBy)
+        return ExitStatus::StoppedBySignal + int(interruptedBy);
     if (listRequested(parser)) {
         for (const QString &path : sources.paths())
             out << path << QLatin1Char('\n');
@@ -235,7 +273,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     QObject::connect(&run, &ExtractionJob::finished, [] { QCoreApplication::exit(0); });
     onInterrupted = [&run] { run.cancel(); };
     run.start();
-    if (interrupted)
+    if (interruptedBy)
         run.cancel();
     if (!run.isFinished())
         QCoreApplication::exec();
@@ -244,10 +282,11 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     // A run that did not start was refused by a mode's input check or had nothing to read.
     if (!report.started)
         return ExitStatus::Usage;
-    const bool written = writeResults(parser, results, report, out, err);
-    out.flush();
+    const WrittenResults written = writeResults(parser, results, report, out, err);
     err.flush();
     if (report.end == RunEnd::Stopped)
-        return ExitStatus::Interrupted;
-    return report.failures.empty() && written ? ExitStatus::AllRead : ExitStatus::SomeNotRead;
+        return ExitStatus::StoppedBySignal + int(interruptedBy ? interruptedBy : SIGINT);
+    if (!written.rows)
+        return ExitStatus::OutputFailed;
+    return report.failures.empty() && written.files ? ExitStatus::AllRead : ExitStatus::SomeNotRead;
 }

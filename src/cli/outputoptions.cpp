@@ -1,6 +1,7 @@
 #include "cli/outputoptions.h"
 
 #include "base/errorreport.h"
+#include "base/filepaths.h"
 #include "base/legacynames.h"
 
 #include "cli/cliapp.h"
@@ -120,27 +121,45 @@ int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err)
                                                         : ExitStatus::SomeNotRead;
 }
 
-bool writeResults(const QCommandLineParser &parser, const ResultTable &results,
-                  const RunReport &report, QTextStream &out, QTextStream &err) {
+WrittenResults writeResults(const QCommandLineParser &parser, const ResultTable &results,
+                            const RunReport &report, QTextStream &out, QTextStream &err) {
+    WrittenResults written;
     if (parser.isSet(jsonOption()))
         printJson(results, report, out);
     else if (parser.isSet(clipboardTextOption()))
         out << Exports::clipboardText(results);
     else
         printRows(results, out);
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        written.rows = false;
+        err << QStringLiteral("tessaline-cli: the results could not all be written to standard "
+                              "output")
+            << Qt::endl;
+    }
 
-    // Failures are reported on err as the window would show them, and make the status 1.
+    // Failures are reported on err as the window would show them, and make the status 1. The
+    // results of a stopped run never take the place of a file that is there.
+    const bool stopped = report.end == RunEnd::Stopped;
+    const auto mayWrite = [&](const QString &path) {
+        if (!stopped || !fileExists(path))
+            return true;
+        err << QStringLiteral("tessaline-cli: the run was stopped; ") << path
+            << QStringLiteral(" is left as it was") << Qt::endl;
+        return false;
+    };
     ConsolePrompts prompts(err);
-    bool written = true;
-    if (parser.isSet(saveSpacedOption()))
-        written = saveSpacedTextFile(results, parser.value(saveSpacedOption()), nullptr, prompts) &&
-                  written;
-    if (parser.isSet(saveCommaOption())) {
+    if (parser.isSet(saveSpacedOption()) && mayWrite(parser.value(saveSpacedOption())))
+        written.files =
+            saveSpacedTextFile(results, parser.value(saveSpacedOption()), nullptr, prompts) &&
+            written.files;
+    if (parser.isSet(saveCommaOption()) && mayWrite(parser.value(saveCommaOption()))) {
         Procedure command(
             prompts, ErrorReport::location(ObjectNames::MainForm,
                                            ErrorLocations::clickOf(ObjectNames::SaveCommaButton)));
-        written =
-            writeCommaDelimitedFile(results, parser.value(saveCommaOption()), command) && written;
+        written.files =
+            writeCommaDelimitedFile(results, parser.value(saveCommaOption()), command) &&
+            written.files;
     }
     return written;
 }

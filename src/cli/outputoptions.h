@@ -18,7 +18,11 @@ std::optional<int> checkOutputOptions(const QCommandLineParser &parser, QTextStr
 QString previewRequested(const QCommandLineParser &parser);
 // Prints a preview's rows; its exit status.
 int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err);
+struct WrittenResults {
+    bool rows = true;  // everything printed reached standard output
+    bool files = true; // every export file asked for was written
+};
 // Prints the run's results on out as the options ask (rows by default) and writes the files
-// they name. False when something could not be written.
-bool writeResults(const QCommandLineParser &parser, const ResultTable &results,
-                  const RunReport &report, QTextStream &out, QTextStream &err);
+// they name; a stopped run leaves files that are there alone.
+WrittenResults writeResults(const QCommandLineParser &parser, const ResultTable &results,
+                            const RunReport &report, QTextStream &out, QTextStream &err);

@@ -3,14 +3,18 @@
 #include "base/filepaths.h"
 #include "base/prompts.h"
 
+#include <QFile>
+
 namespace {
 QString quoted(const QString &text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A path that starts with "-" would be read as an option.
+// A path that starts with "-" would be read as an option, and a relative one that looks like a
+// URL ("file://", "fd://") as something else than the file of that name.
 QString asOperand(const QString &path) {
-    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+    const bool urlLike = !path.startsWith(QLatin1Char('/')) && path.contains(QStringLiteral("://"));
+    return path.startsWith(QLatin1Char('-')) || urlLike ? QStringLiteral("./") + path : path;
 }
 } // namespace
 
@@ -29,8 +33,8 @@ QStringList converterArguments(const ConversionRequest &request, const QString &
     QStringList arguments;
     if (!request.password.isEmpty()) {
         // The owner password alone makes the converter refuse a correct user password.
-        arguments << QStringLiteral("-opw") << request.password << QStringLiteral("-upw")
-                  << request.password;
+        const QString password = formatPassword(request.password);
+        arguments << QStringLiteral("-opw") << password << QStringLiteral("-upw") << password;
     }
     if (request.firstHundredPages)
         arguments << QStringLiteral("-f") << QStringLiteral("1") << QStringLiteral("-l")
@@ -44,6 +48,23 @@ QString promptForPassword(Prompts &prompts, const QString &pdfPath) {
                                 QStringLiteral("): \r\nNote: Leave this box blank if file is "
                                                "not password protected"),
                             QStringLiteral("Input Password"));
+}
+
+QString formatPassword(const QString &password) {
+    constexpr qsizetype MaxBytes = 127;
+    QByteArray bytes = password.toUtf8();
+    if (bytes.size() <= MaxBytes)
+        return password;
+    qsizetype end = MaxBytes;
+    while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return QString::fromUtf8(bytes);
+}
+
+bool looksLikePdf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(1024).contains("%PDF-");
 }
 
 void finishConversion(const ConversionResult &result) {

@@ -22,13 +22,33 @@ QStringList converterArguments(const ConversionRequest &request, const QString &
 // Asks for the password of one PDF; empty when left blank or cancelled.
 QString promptForPassword(Prompts &prompts, const QString &pdfPath);
 
+// Why a conversion gave no text.
+enum class ConversionFailure {
+    None,
+    Protected,      // encrypted, and no password (or not the right one) opened it
+    Missing,        // no file at the path
+    NoPermission,   // the file cannot be read by this user
+    NotPdf,         // not a PDF file (or not a regular file at all)
+    Damaged,        // a PDF the converter could not make sense of
+    NoPages,        // a PDF without pages
+    NotStarted,     // the converter could not be started
+    OutOfMemory,    // the conversion ran past the memory limit
+    TextNotWritten, // the text could not be written whole (a full disk, for one)
+    Crashed,        // the converter died on this file
+    TimedOut,       // the converter ran past its time limit and was ended
+    Cancelled,      // the conversion was stopped before it ended
+};
+
 struct ConversionResult {
     TextOutcome outcome = TextOutcome::TextMissing;
-    QString textPath;       // where the text is; empty when the converter wrote none
-    bool crashed = false;   // the converter died on this file; whatever it wrote is gone
-    bool timedOut = false;  // the converter ran past its time limit and was ended
-    bool cancelled = false; // the conversion was stopped before it ended
+    QString textPath; // where the text is; empty when the converter wrote none
+    ConversionFailure failure = ConversionFailure::None;
 };
+
+// The password as the PDF format reads it: its first 127 bytes in UTF-8, no character cut.
+QString formatPassword(const QString &password);
+// True when the file begins as a PDF file does ("%PDF-" within its first kilobyte).
+bool looksLikePdf(const QString &path);
 
 // Deletes the conversion's text file, once its reader is done with it.
 void finishConversion(const ConversionResult &result);

@@ -2,6 +2,11 @@
 
 #include <QThread>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
 int ConversionService::defaultParallelism() {
     return std::clamp(QThread::idealThreadCount(), 1, MaxParallelism);
 }
@@ -22,4 +27,16 @@ void ConversionService::complete(quint64 ticket, int exitCode) {
 
 void ConversionService::forget(quint64 ticket) {
     m_done.remove(ticket);
+}
+
+void ConversionService::limitChild(QProcess &process) const {
+    const rlim_t bytes = rlim_t(m_memoryLimitMegabytes) * 1024 * 1024;
+    process.setChildProcessModifier([bytes] {
+        // Only async-signal-safe calls here: the child has just forked.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (bytes > 0) {
+            const struct rlimit limit = {bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 
 #include <optional>
@@ -21,9 +22,22 @@ public:
     static constexpr int Cancelled = -3;
     static constexpr int TimedOut = -4;
     static constexpr int NotStarted = -2147221504;
+    // Answers of the converter besides success (0): the text could not be written whole, the
+    // conversion ran out of memory, the document has no pages, and the document could not be
+    // opened (plus poppler's error code, 0 when the converter does not tell).
+    static constexpr int TextNotWritten = 2;
+    static constexpr int OutOfMemory = 3;
+    static constexpr int NoPages = 99;
+    static constexpr int OpenFailed = 100;
 
     // The time limit per file, in seconds, when none is chosen.
     static constexpr int DefaultTimeLimitSeconds = 120;
+    static constexpr int MaxTimeLimitSeconds = 24 * 3600;
+    // No honest PDF of a few hundred pages comes near it: poppler's text output holds a page at
+    // a time, and the worker itself takes some 30 MB.
+    static constexpr int DefaultMemoryLimitMegabytes = 1024;
+    static constexpr int MinMemoryLimitMegabytes = 128;
+    static constexpr int MaxMemoryLimitMegabytes = 1024 * 1024;
     static constexpr int MaxParallelism = 64;
     // How many conversions run at once when no number is chosen: one per core.
     static int defaultParallelism();
@@ -33,6 +47,10 @@ public:
     // A conversion still running after this many seconds is ended (0: no limit).
     void setTimeLimit(int seconds) { m_timeLimitSeconds = seconds; }
     int timeLimit() const { return m_timeLimitSeconds; }
+    // The address space of each converter process, in megabytes (0: no limit). Set it before
+    // the first conversion.
+    void setMemoryLimit(int megabytes) { m_memoryLimitMegabytes = megabytes; }
+    int memoryLimit() const { return m_memoryLimitMegabytes; }
 
     // How many conversions run at the same time.
     virtual int parallelism() const = 0;
@@ -54,9 +72,12 @@ protected:
     quint64 newTicket() { return ++m_lastTicket; }
     // Drops the exit code of a finished conversion nobody will take.
     void forget(quint64 ticket);
+    // Limits a converter process about to start: its address space, and its life to this one's.
+    void limitChild(QProcess &process) const;
 
 private:
     int m_timeLimitSeconds = 0;
+    int m_memoryLimitMegabytes = 0;
     quint64 m_lastTicket = 0;
     QHash<quint64, int> m_done;
 };

@@ -65,7 +65,76 @@ private:
     QSet<QString> m_pendingPairs;
 };
 
+// Passes everything on, counting the error reports, so the run can tell a file whose reading
+// went wrong.
+class CountingPrompts final : public Prompts {
+public:
+    explicit CountingPrompts(Prompts &prompts) : m_prompts(prompts) {}
+
+    int errorReports() const { return m_errorReports; }
+
+    void message(const QString &text) override { m_prompts.message(text); }
+    bool question(const QString &text) override { return m_prompts.question(text); }
+    void errorReport(const QString &text) override {
+        ++m_errorReports;
+        m_prompts.errorReport(text);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title,
+                                    const QString &preset) override {
+        return m_prompts.inputBox(prompt, title, preset);
+    }
+    QString password(const QString &prompt, const QString &title) override {
+        return m_prompts.password(prompt, title);
+    }
+    QStringList openFileNames(const QString &title, const QString &filters,
+                              const QString &folder) override {
+        return m_prompts.openFileNames(title, filters, folder);
+    }
+    QString saveFileName(const QString &title, const QString &filters,
+                         const QString &folder) override {
+        return m_prompts.saveFileName(title, filters, folder);
+    }
+    QString existingFolder(const QString &title, const QString &initialFolder) override {
+        return m_prompts.existingFolder(title, initialFolder);
+    }
+
+private:
+    Prompts &m_prompts;
+    int m_errorReports = 0;
+};
+
 } // namespace
+
+QString RunReasons::forFailure(ConversionFailure failure, bool withPassword) {
+    switch (failure) {
+    case ConversionFailure::None:
+    case ConversionFailure::Cancelled:
+        return {};
+    case ConversionFailure::Protected:
+        return withPassword ? WrongPassword : Protected;
+    case ConversionFailure::Missing:
+        return Missing;
+    case ConversionFailure::NoPermission:
+        return NoPermission;
+    case ConversionFailure::NotPdf:
+        return NotPdf;
+    case ConversionFailure::Damaged:
+        return Damaged;
+    case ConversionFailure::NoPages:
+        return NoPages;
+    case ConversionFailure::NotStarted:
+        return NotStarted;
+    case ConversionFailure::OutOfMemory:
+        return OutOfMemory;
+    case ConversionFailure::TextNotWritten:
+        return TextNotWritten;
+    case ConversionFailure::Crashed:
+        return Crashed;
+    case ConversionFailure::TimedOut:
+        return TimedOut;
+    }
+    return Damaged;
+}
 
 QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
     QString list;
@@ -276,27 +345,41 @@ void ExtractionJob::readFile() {
     const QString &path = m_settings.files.at(m_position - 1);
     const bool withPassword =
         m_conversions.isStarted(m_current) && !m_conversions.request(m_current).password.isEmpty();
-    const ConversionResult converted = m_conversions.take(m_current, m_prompts);
+    CountingPrompts prompts(m_prompts);
+    const ConversionResult converted = m_conversions.take(m_current, prompts);
     m_current = 0;
-    if (converted.cancelled)
+    if (converted.failure == ConversionFailure::Cancelled)
         return; // ended by the stop, not by the file
 
-    if (converted.timedOut) {
-        fail(path, RunReasons::TimedOut);
-    } else if (converted.crashed) {
-        fail(path, RunReasons::Crashed);
-    } else if (converted.outcome == TextOutcome::TextMissing) {
-        fail(path, withPassword ? RunReasons::WrongPassword : RunReasons::Protected);
-    } else if (converted.outcome == TextOutcome::TextUnreadable) {
+    bool named = true;
+    if (converted.failure != ConversionFailure::None)
+        fail(path, RunReasons::forFailure(converted.failure, withPassword));
+    else if (converted.outcome == TextOutcome::TextUnreadable)
         fail(path, RunReasons::Unreadable);
-    }
+    else
+        named = false;
     if (converted.textPath.isEmpty())
         return;
     const std::unique_ptr<const ConversionResult, void (*)(const ConversionResult *)> cleanup(
         &converted, [](const ConversionResult *done) { finishConversion(*done); });
-    RowAppender rows(m_rows, m_settings, path);
-    m_mode->extract(converted.textPath, m_prompts,
-                    [&rows](const QString &stored) { rows.add(stored); });
+    // An error while the text is read means rows may be missing: the file is named for it.
+    const auto nameOnce = [&] {
+        if (!named)
+            fail(path, RunReasons::ReadError);
+        named = true;
+    };
+    {
+        RowAppender rows(m_rows, m_settings, path);
+        try {
+            m_mode->extract(converted.textPath, prompts,
+                            [&rows](const QString &stored) { rows.add(stored); });
+        } catch (...) {
+            nameOnce();
+            throw;
+        }
+    }
+    if (prompts.errorReports() > 0)
+        nameOnce();
 }
 
 void ExtractionJob::fail(const QString &path, const QString &reason) {

@@ -55,6 +55,21 @@ inline const QString Unreadable = QStringLiteral(
     "of text and not proper PDF text.");
 inline const QString Crashed = QStringLiteral("  - the converter failed on this file.");
 inline const QString TimedOut = QStringLiteral("  - conversion took too long and was stopped.");
+inline const QString Missing = QStringLiteral("  - the file is missing.");
+inline const QString NoPermission =
+    QStringLiteral("  - the file cannot be opened (no permission to read it).");
+inline const QString NotPdf = QStringLiteral("  - not a PDF file.");
+inline const QString Damaged = QStringLiteral("  - the PDF file is damaged.");
+inline const QString NoPages = QStringLiteral("  - the PDF file has no pages.");
+inline const QString NotStarted = QStringLiteral("  - the converter could not be started.");
+inline const QString OutOfMemory =
+    QStringLiteral("  - conversion ran out of memory and was stopped.");
+inline const QString TextNotWritten =
+    QStringLiteral("  - the converted text could not be written (is the disk full?).");
+inline const QString ReadError = QStringLiteral("  - an error stopped the reading of this file.");
+
+// The reason a file is named for; empty for a conversion that gave text.
+QString forFailure(ConversionFailure failure, bool withPassword);
 } // namespace RunReasons
 
 // The final message of a run: "Done." (or "Stopped.") and the files that could not be read.

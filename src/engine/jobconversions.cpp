@@ -7,6 +7,76 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
+#include <unistd.h>
+
+ConversionFailure failureBeforeConverting(const QString &pdfPath) {
+    const QFileInfo file(pdfPath); // links followed: a link to nothing is missing
+    if (!file.exists())
+        return ConversionFailure::Missing;
+    if (!file.isFile())
+        return ConversionFailure::NotPdf;
+    if (::access(QFile::encodeName(pdfPath).constData(), R_OK) != 0)
+        return ConversionFailure::NoPermission;
+    return ConversionFailure::None;
+}
+
+// True when the file names an encryption dictionary, in its trailer (the end) or in a
+// cross-reference stream near the start.
+bool looksEncrypted(const QString &pdfPath) {
+    constexpr qint64 Span = 1 << 20;
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.read(Span).contains("/Encrypt"))
+        return true;
+    if (file.size() <= Span)
+        return false;
+    file.seek(std::max(Span, file.size() - Span));
+    return file.readAll().contains("/Encrypt");
+}
+
+ConversionFailure failureFor(int exitCode, const QString &pdfPath) {
+    switch (exitCode) {
+    case 0:
+        return ConversionFailure::None;
+    case ConversionService::Crashed:
+        return ConversionFailure::Crashed;
+    case ConversionService::Cancelled:
+        return ConversionFailure::Cancelled;
+    case ConversionService::TimedOut:
+        return ConversionFailure::TimedOut;
+    case ConversionService::TextNotWritten:
+        return ConversionFailure::TextNotWritten;
+    case ConversionService::OutOfMemory:
+        return ConversionFailure::OutOfMemory;
+    case ConversionService::NoPages:
+        return ConversionFailure::NoPages;
+    default:
+        break;
+    }
+    if (exitCode < ConversionService::OpenFailed)
+        return ConversionFailure::NotStarted;
+    // Poppler's error codes: 1 open file, 2 bad catalog, 3 damaged, 4 encrypted, 8 permission.
+    switch (exitCode - ConversionService::OpenFailed) {
+    case 1: {
+        const ConversionFailure before = failureBeforeConverting(pdfPath);
+        return before != ConversionFailure::None ? before : ConversionFailure::NoPermission;
+    }
+    case 4:
+    case 8:
+        return ConversionFailure::Protected;
+    case 0:
+        // The converter does not say why: the file itself tells a protected PDF from another.
+        if (!looksLikePdf(pdfPath))
+            return ConversionFailure::NotPdf;
+        return looksEncrypted(pdfPath) ? ConversionFailure::Protected : ConversionFailure::Damaged;
+    default:
+        return looksLikePdf(pdfPath) ? ConversionFailure::Damaged : ConversionFailure::NotPdf;
+    }
+}
+
 JobConversions::JobConversions(ConverterSetup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)) {
     if (m_setup.service)
@@ -27,9 +97,13 @@ int JobConversions::start(const ConversionRequest &request) {
     Entry &entry = m_entries[id];
     entry.request = request;
     entry.textPath = m_setup.paths ? m_setup.paths->newTextPath() : QString();
-    // A pipe or a device would keep the converter waiting for ever; a folder or a missing file
-    // fails in it anyway. Without a private folder or a service nothing can convert.
-    if (entry.textPath.isEmpty() || !m_setup.service || !QFileInfo(request.pdfPath).isFile()) {
+    // A pipe or a device would keep the converter waiting for ever; a folder, a missing file or
+    // one this user cannot read would fail in it, and say less about why. Without a private
+    // folder or a service nothing can convert.
+    entry.failure = failureBeforeConverting(request.pdfPath);
+    if (entry.failure == ConversionFailure::None && (entry.textPath.isEmpty() || !m_setup.service))
+        entry.failure = ConversionFailure::NotStarted;
+    if (entry.failure != ConversionFailure::None) {
         entry.exitCode = ConversionService::NotStarted;
         return id;
     }
@@ -78,17 +152,18 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
     const Entry entry = found->second;
     m_entries.erase(found);
     const int exitCode = entry.exitCode.value_or(ConversionService::Cancelled);
-    if (exitCode == ConversionService::Crashed || exitCode == ConversionService::Cancelled ||
-        exitCode == ConversionService::TimedOut) {
+    result.failure = entry.failure != ConversionFailure::None
+                         ? entry.failure
+                         : failureFor(exitCode, entry.request.pdfPath);
+    if (result.failure == ConversionFailure::None &&
+        (entry.textPath.isEmpty() || !fileExists(entry.textPath)))
+        result.failure = ConversionFailure::TextNotWritten;
+    if (result.failure != ConversionFailure::None) {
         // Half a text would pass for the whole one.
-        deleteFileQuietly(entry.textPath);
-        result.crashed = exitCode == ConversionService::Crashed;
-        result.timedOut = exitCode == ConversionService::TimedOut;
-        result.cancelled = exitCode == ConversionService::Cancelled;
+        if (!entry.textPath.isEmpty())
+            deleteFileQuietly(entry.textPath);
         return result;
     }
-    if (entry.textPath.isEmpty() || !fileExists(entry.textPath))
-        return result;
     if (m_setup.cache && !entry.fromCache &&
         QFileInfo(entry.textPath).size() <= TextCache::DefaultBudget) {
         QFile file(entry.textPath);

@@ -13,6 +13,11 @@ class ConversionService;
 class ConverterPaths;
 class TextCache;
 
+// Why a file cannot be converted, found before the converter is asked: None when it may try.
+ConversionFailure failureBeforeConverting(const QString &pdfPath);
+// Why a conversion of pdfPath that ended with exitCode gave no text; None for success.
+ConversionFailure failureFor(int exitCode, const QString &pdfPath);
+
 // What a job converts with, taken when the job starts: a later change of setting makes a new
 // service for the next job, and this one lives on for as long as a job holds it.
 struct ConverterSetup {
@@ -57,6 +62,7 @@ private:
         quint64 ticket = 0;
         std::optional<int> exitCode;
         bool fromCache = false;
+        ConversionFailure failure = ConversionFailure::None; // known before converting
     };
 
     void serviceFinished(quint64 ticket);

@@ -7,6 +7,21 @@ ProcessPool::ProcessPool(QString converterPath, int parallelism, QObject *parent
     : ConversionService(parent), m_converterPath(std::move(converterPath)),
       m_parallelism(std::max(1, parallelism)) {}
 
+int ProcessPool::answerFor(int exitCode) {
+    // pdftotext: 1 the PDF could not be opened (it does not say why), 2 the text file could not
+    // be written, 3 the document forbids copying its text, 99 anything else.
+    switch (exitCode) {
+    case 0:
+        return 0;
+    case 2:
+        return TextNotWritten;
+    case 3:
+        return OpenFailed + 8; // poppler's errPermission
+    default:
+        return OpenFailed;
+    }
+}
+
 ProcessPool::~ProcessPool() {
     cancelAll();
 }
@@ -63,12 +78,14 @@ void ProcessPool::launchQueued() {
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
+        limitChild(*process);
         const quint64 ticket = next.ticket;
         connect(process, &QProcess::finished, this,
                 [this, ticket, process](int exitCode, QProcess::ExitStatus status) {
                     m_running.erase(ticket);
                     process->deleteLater();
-                    complete(ticket, status == QProcess::NormalExit ? exitCode : Crashed);
+                    complete(ticket,
+                             status == QProcess::NormalExit ? answerFor(exitCode) : Crashed);
                     launchQueued();
                 });
         connect(process, &QProcess::errorOccurred, this,

@@ -28,6 +28,8 @@ private:
         QStringList arguments;
     };
     void launchQueued();
+    // The service's answer for an exit code of pdftotext.
+    static int answerFor(int exitCode);
     // Kills a running conversion's process and reports exitCode for it.
     void end(quint64 ticket, int exitCode);
 

@@ -31,17 +31,15 @@ QString WorkerPool::installedWorker() {
 }
 
 bool WorkerPool::startWorkers() {
-    bool any = false;
-    for (auto &worker : m_workers)
-        any = launch(*worker) || any;
-    return any;
+    // One worker shows that they can run; the others start when there is work for them.
+    return launch(*m_workers.front());
 }
 
 QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QString &textPath) {
     QByteArray encoded;
     appendField(encoded, QFile::encodeName(request.pdfPath));
     appendField(encoded, QFile::encodeName(textPath));
-    appendField(encoded, request.password.toUtf8());
+    appendField(encoded, formatPassword(request.password).toUtf8());
     appendField(encoded, request.firstHundredPages ? QByteArray("1") : QByteArray("0"));
     appendField(encoded, request.firstHundredPages ? QByteArray("100") : QByteArray("0"));
     return encoded;
@@ -92,7 +90,14 @@ bool WorkerPool::launch(Worker &worker) {
         return true;
     auto *process = new QProcess(this);
     process->setProgram(m_workerPath);
+    QStringList arguments;
+    if (memoryLimit() > 0)
+        arguments << QStringLiteral("--memory-limit") << QString::number(memoryLimit());
+    if (timeLimit() > 0)
+        arguments << QStringLiteral("--time-limit") << QString::number(timeLimit());
+    process->setArguments(arguments);
     process->setStandardErrorFile(QProcess::nullDevice());
+    limitChild(*process);
     Worker *self = &worker;
     if (!worker.limit) {
         worker.limit = new QTimer(this);

@@ -23,7 +23,8 @@ public:
 
     // The worker program beside this one, or empty when there is none.
     static QString installedWorker();
-    // Starts the workers and waits until they run; false when none could be started.
+    // Starts one worker and waits until it runs; false when it could not be started. The others
+    // start when there is work for them.
     bool startWorkers();
 
     int parallelism() const override { return int(m_workers.size()); }

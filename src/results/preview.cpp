@@ -17,6 +17,48 @@ QString previewProtectedMessage(const QString &pdfPath) {
            QStringLiteral(" can not be read by this software - password protected.");
 }
 
+QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure) {
+    QString cause;
+    switch (failure) {
+    case ConversionFailure::None:
+    case ConversionFailure::Protected:
+    case ConversionFailure::Cancelled:
+        return previewProtectedMessage(pdfPath);
+    case ConversionFailure::Missing:
+        cause = QStringLiteral("the file is missing.");
+        break;
+    case ConversionFailure::NoPermission:
+        cause = QStringLiteral("no permission to read it.");
+        break;
+    case ConversionFailure::NotPdf:
+        cause = QStringLiteral("not a PDF file.");
+        break;
+    case ConversionFailure::Damaged:
+        cause = QStringLiteral("the PDF file is damaged.");
+        break;
+    case ConversionFailure::NoPages:
+        cause = QStringLiteral("the PDF file has no pages.");
+        break;
+    case ConversionFailure::NotStarted:
+        cause = QStringLiteral("the converter could not be started.");
+        break;
+    case ConversionFailure::OutOfMemory:
+        cause = QStringLiteral("conversion ran out of memory.");
+        break;
+    case ConversionFailure::TextNotWritten:
+        cause = QStringLiteral("the converted text could not be written.");
+        break;
+    case ConversionFailure::Crashed:
+        cause = QStringLiteral("the converter failed on this file.");
+        break;
+    case ConversionFailure::TimedOut:
+        cause = QStringLiteral("conversion took too long.");
+        break;
+    }
+    return QStringLiteral("The file ") + previewName(pdfPath) +
+           QStringLiteral(" can not be read by this software - ") + cause;
+}
+
 QString previewUnreadableMessage(const QString &pdfPath) {
     return QStringLiteral("The file ") + previewName(pdfPath) +
            QStringLiteral(" can not be read by this software - text unreadable. Please view the "
@@ -106,10 +148,11 @@ void PreviewJob::finish() {
     m_procedure->step(6, [&] {
         result = m_conversions.take(m_id, m_prompts);
         preview.outcome = result.outcome;
+        preview.failure = result.failure;
     });
     m_procedure->step(7, [&] {
         if (result.outcome == TextOutcome::TextMissing)
-            preview.rows = QStringList{previewProtectedMessage(m_pdfPath)};
+            preview.rows = QStringList{previewFailureMessage(m_pdfPath, result.failure)};
     });
     m_procedure->step(8, [&] {
         if (result.outcome != TextOutcome::TextUnreadable)

@@ -18,6 +18,7 @@ class Prompts;
 // them (form feeds kept), or one message row when the converter gave no usable text.
 struct FilePreview {
     TextOutcome outcome = TextOutcome::TextMissing;
+    ConversionFailure failure = ConversionFailure::None;
     QStringList rows;
     bool cancelled = false; // a later preview or the program's end came first; nothing to show
 };
@@ -26,6 +27,8 @@ inline constexpr int PreviewLineLimit = 100;
 
 // The message rows, naming the PDF by its file name without folder and extension.
 QString previewProtectedMessage(const QString &pdfPath);
+// The message row of a conversion that gave no text, saying why.
+QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure);
 QString previewUnreadableMessage(const QString &pdfPath);
 
 // Converts pages 1 to 100 of one PDF for the preview list, asking for its password first when

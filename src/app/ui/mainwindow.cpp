@@ -445,7 +445,17 @@ int storedParallelism(const SettingsStore &settings) {
 int storedTimeLimit(const SettingsStore &settings) {
     return std::clamp(
         settings.getNumber(SettingKeys::TimeLimit, ConversionService::DefaultTimeLimitSeconds), 0,
-        24 * 3600);
+        ConversionService::MaxTimeLimitSeconds);
+}
+
+// 0 means no limit; anything else is kept within the range a conversion can live with.
+int storedMemoryLimit(const SettingsStore &settings) {
+    const int megabytes = settings.getNumber(SettingKeys::MemoryLimit,
+                                             ConversionService::DefaultMemoryLimitMegabytes);
+    if (megabytes <= 0)
+        return 0;
+    return std::clamp(megabytes, ConversionService::MinMemoryLimitMegabytes,
+                      ConversionService::MaxMemoryLimitMegabytes);
 }
 
 bool storedUsePdftotext(const SettingsStore &settings) {
@@ -463,7 +473,7 @@ void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
     jobs->setToolTip(QStringLiteral("How many files are converted at the same time."));
     auto *limit = new QSpinBox;
     limit->setObjectName(ObjectNames::TimeLimit);
-    limit->setRange(0, 24 * 3600);
+    limit->setRange(0, ConversionService::MaxTimeLimitSeconds);
     limit->setSuffix(QStringLiteral(" s"));
     limit->setSpecialValueText(QStringLiteral("none"));
     limit->setValue(storedTimeLimit(m_settings));
@@ -500,24 +510,29 @@ ConverterSetup MainWindow::converterSetup() {
     const bool external = storedUsePdftotext(m_settings);
     const int jobs = storedParallelism(m_settings);
     const int limit = storedTimeLimit(m_settings);
-    const QString kind = QStringLiteral("%1/%2/%3/%4")
+    const int memory = storedMemoryLimit(m_settings);
+    const QString kind = QStringLiteral("%1/%2/%3/%4/%5")
                              .arg(external)
                              .arg(jobs)
                              .arg(limit)
+                             .arg(memory)
                              .arg(m_converterPaths.converterPath());
     // A job under way keeps the service it started with; the next one gets the new one.
     if (!m_service || kind != m_serviceKind) {
         m_service.reset();
         if (!external && !WorkerPool::installedWorker().isEmpty()) {
             auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
+            workers->setTimeLimit(limit);
+            workers->setMemoryLimit(memory);
             if (workers->startWorkers())
                 m_service = std::move(workers);
         }
         // The workers could not start: pdftotext processes do the work.
-        if (!m_service && !m_converterPaths.converterPath().isEmpty())
+        if (!m_service && !m_converterPaths.converterPath().isEmpty()) {
             m_service = std::make_shared<ProcessPool>(m_converterPaths.converterPath(), jobs);
-        if (m_service)
             m_service->setTimeLimit(limit);
+            m_service->setMemoryLimit(memory);
+        }
         m_serviceKind = kind;
     }
     setup.service = m_service;
