@@ -97,6 +97,21 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--password-file"), QStringLiteral("/nonexistent/pw"),
                            QStringLiteral("x.pdf")}
             << "/nonexistent/pw";
+        // Numbers beyond what a run can use, as the window's controls refuse them.
+        QTest::newRow("too many jobs")
+            << QStringList{QStringLiteral("--jobs"), QStringLiteral("300"), QStringLiteral("x.pdf")}
+            << "--jobs";
+        QTest::newRow("no jobs") << QStringList{QStringLiteral("--jobs"), QStringLiteral("0"),
+                                                QStringLiteral("x.pdf")}
+                                 << "--jobs";
+        QTest::newRow("a time limit that would wrap")
+            << QStringList{QStringLiteral("--timeout"), QStringLiteral("4294968"),
+                           QStringLiteral("x.pdf")}
+            << "--timeout";
+        QTest::newRow("a memory limit too small to convert")
+            << QStringList{QStringLiteral("--memory-limit"), QStringLiteral("5"),
+                           QStringLiteral("x.pdf")}
+            << "--memory-limit";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);

@@ -11,6 +11,7 @@
 #include "results/preview.h"
 #include "results/resulttable.h"
 
+#include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,7 +132,8 @@ WrittenResults writeResults(const QCommandLineParser &parser, const ResultTable 
     else
         printRows(results, out);
     out.flush();
-    if (out.status() != QTextStream::Ok) {
+    const auto *device = qobject_cast<const QFileDevice *>(out.device());
+    if (out.status() != QTextStream::Ok || (device && device->error() != QFileDevice::NoError)) {
         written.rows = false;
         err << QStringLiteral("tessaline-cli: the results could not all be written to standard "
                               "output")

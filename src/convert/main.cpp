@@ -12,7 +12,7 @@
 // it is tried as owner and as user password), the first page and the last page (0: the last).
 // For each request one line goes to standard output:
 //   0        the text was written whole
-//   2        the text file could not be written whole (it is removed)
+//   2        the text file could not be written whole (removed when the worker made it)
 //   3        the conversion ran out of memory; the worker ends after answering
 //   99       the page range is empty (a document without pages)
 //   100 + e  the PDF could not be opened; e is poppler's error code (1 open file, 2 bad
@@ -36,6 +36,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,11 +52,16 @@ constexpr int EmptyPageRange = 99;
 constexpr int OpenFailedBase = 100;
 
 volatile std::sig_atomic_t converting = 0;
+// The text file the conversion under way made, removed when the worker has to go mid-way. A
+// file that was there before (a device, say) is never removed.
+char createdTextPath[4096] = {};
 
 // Poppler ends the process with abort() when an allocation fails; under the memory limit that is
 // what running out of memory looks like. The answer is written before the worker goes.
 void onAbort(int) {
     if (converting) {
+        if (createdTextPath[0] != '\0')
+            ::unlink(createdTextPath);
         const char answer[] = "3\n";
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer, 2);
     }
@@ -135,15 +141,18 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         lastPage = doc->getNumPages();
     if (lastPage < firstPage)
         return EmptyPageRange;
+    struct stat before {};
+    const bool existed = ::lstat(textPath.c_str(), &before) == 0;
     TextFile out;
     out.file = std::fopen(textPath.c_str(), "wb");
     if (!out.file)
         return TextNotWritten;
+    if (!existed && textPath.size() < sizeof createdTextPath)
+        std::memcpy(createdTextPath, textPath.c_str(), textPath.size() + 1);
     {
         TextOutputDev textOut(writeText, &out, false, 0, false, false);
         if (!textOut.isOk()) {
             std::fclose(out.file);
-            std::remove(textPath.c_str());
             return TextNotWritten;
         }
         textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
@@ -151,10 +160,8 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
     }
     const bool flushed = std::fflush(out.file) == 0 && !std::ferror(out.file);
     const bool closed = std::fclose(out.file) == 0;
-    if (out.failed || !flushed || !closed) {
-        std::remove(textPath.c_str());
+    if (out.failed || !flushed || !closed)
         return TextNotWritten;
-    }
     return 0;
 }
 
@@ -199,6 +206,9 @@ int main(int argc, char *argv[]) {
         } catch (const std::bad_alloc &) {
             status = OutOfMemory;
         }
+        if (status != 0 && createdTextPath[0] != '\0')
+            ::unlink(createdTextPath);
+        createdTextPath[0] = '\0';
         ::alarm(0);
         converting = 0;
         std::printf("%d\n", status);

@@ -166,6 +166,9 @@ void WorkerPool::readAnswer(Worker &worker) {
     worker.ticket = 0;
     worker.answer.clear();
     worker.limit->stop();
+    // A worker that ran out of memory ends after its answer: a fresh one takes the next file.
+    if (ok && exitCode == OutOfMemory)
+        retire(worker);
     complete(ticket, ok ? exitCode : Crashed);
     dispatch();
 }

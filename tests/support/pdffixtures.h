@@ -24,4 +24,8 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // output, so a test can hand a run exact text. Returns path.
 QString writeCopyingConverter(const QString &path);
 
+// A small PDF whose one font carries a /ToUnicode stream that inflates to inflatedBytes: the
+// converter must read it whole to convert the page.
+void writeMemoryBombPdf(const QString &path, qsizetype inflatedBytes);
+
 } // namespace PdfFixtures

@@ -1,0 +1,228 @@
+// What gives way around the parsing: a worker past its memory limit, a text that cannot be
+// written, output that cannot be written, termination signals, paths that look like URLs and
+// over-long passwords. Each is named for what it is, and nothing is lost without a word.
+#include "engine/conversionrequest.h"
+#include "engine/extractionjob.h"
+#include "engine/workerpool.h"
+#include "pdffixtures.h"
+#include "runharness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace PdfFixtures;
+
+namespace {
+
+// One conversion through a worker of its own: its answer.
+int workerAnswer(const ConversionRequest &request, const QString &textPath, int memoryLimit = 0) {
+    WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 1);
+    workers.setMemoryLimit(memoryLimit);
+    if (!workers.startWorkers())
+        return -1000;
+    QSignalSpy done(&workers, &ConversionService::finished);
+    const quint64 ticket = workers.start(request, textPath);
+    if (done.isEmpty() && !done.wait(60000))
+        return -1001;
+    return workers.take(ticket).value_or(-1002);
+}
+
+} // namespace
+
+class TestLimits : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        writeTextPdf(path(QStringLiteral("a.pdf")), QStringList{QStringLiteral("first file line")});
+        writeTextPdf(path(QStringLiteral("b.pdf")),
+                     QStringList{QStringLiteral("second file line")});
+        QFile::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")));
+        // The slow conversion becomes a sleep whose command line names this test process alone.
+        m_marker = QStringLiteral("sleep %1").arg(4000000 + QCoreApplication::applicationPid());
+        writeFile(path(QStringLiteral("slow-converter")),
+                  "#!/bin/sh\ncase \"$*\" in *slow*) exec " + m_marker.toUtf8() +
+                      ";; esac\nexec pdftotext \"$@\"\n");
+        QFile::setPermissions(path(QStringLiteral("slow-converter")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+
+    void aWorkerPastItsMemoryLimitNamesTheFile() {
+        // 200 MB of text from a few hundred KB of PDF; the worker may use 128 MB.
+        writeMemoryBombPdf(path(QStringLiteral("bomb.pdf")), 200 * 1024 * 1024);
+        QCOMPARE(workerAnswer({path(QStringLiteral("bomb.pdf")), QString(), false},
+                              path(QStringLiteral("bomb.txt")), 128),
+                 ConversionService::OutOfMemory);
+        QVERIFY(!QFile::exists(path(QStringLiteral("bomb.txt"))));
+        // Without the limit the same file converts.
+        QCOMPARE(workerAnswer({path(QStringLiteral("bomb.pdf")), QString(), false},
+                              path(QStringLiteral("bomb.txt"))),
+                 0);
+        QFile::remove(path(QStringLiteral("bomb.txt")));
+
+        RunHarness h;
+        auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
+        workers->setMemoryLimit(128);
+        QVERIFY(workers->startWorkers());
+        h.service = workers;
+        h.sources.append({path(QStringLiteral("bomb.pdf")), path(QStringLiteral("a.pdf"))});
+        const RunReport report = h.run();
+        QCOMPARE(int(report.failures.size()), 1);
+        QCOMPARE(report.failures[0].reason, RunReasons::OutOfMemory);
+        // A fresh worker takes the next file.
+        QCOMPARE(h.firstCells(), QStringList{QStringLiteral("first file line")});
+    }
+
+    void aTextThatCannotBeWrittenWholeIsNeverRead_data() {
+        QTest::addColumn<QString>("textPath");
+        QTest::newRow("full disk") << QStringLiteral("/dev/full");
+        QTest::newRow("the answer channel") << QStringLiteral("-");
+        QTest::newRow("no such folder") << QStringLiteral("/nonexistent/x.txt");
+    }
+    void aTextThatCannotBeWrittenWholeIsNeverRead() {
+        QFETCH(QString, textPath);
+        QCOMPARE(workerAnswer({path(QStringLiteral("a.pdf")), QString(), false}, textPath),
+                 ConversionService::TextNotWritten);
+        QCOMPARE(failureFor(ConversionService::TextNotWritten, path(QStringLiteral("a.pdf"))),
+                 ConversionFailure::TextNotWritten);
+        QCOMPARE(RunReasons::forFailure(ConversionFailure::TextNotWritten, false),
+                 QStringLiteral("  - the converted text could not be written (is the disk "
+                                "full?)."));
+    }
+
+    void pathsAreFileNamesNotUrls_data() {
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("workers") << QStringLiteral("workers");
+        QTest::newRow("pdftotext") << QStringLiteral("pdftotext");
+    }
+    void pathsAreFileNamesNotUrls() {
+        QFETCH(QString, converter);
+        // "file://tmp/a.pdf" names a file below a folder "file:", not ./tmp/a.pdf.
+        QDir(m_dir.path()).mkpath(QStringLiteral("tmp"));
+        QFile::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("tmp/a.pdf")));
+        QProcess cli;
+        cli.setWorkingDirectory(m_dir.path());
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--converter"), converter, QStringLiteral("file://tmp/a.pdf"),
+                   QStringLiteral("fd://0")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray());
+        const QByteArray err = cli.readAllStandardError();
+        QVERIFY2(err.contains("file://tmp/a.pdf  - the file is missing."), err.constData());
+        QVERIFY2(err.contains("fd://0  - the file is missing."), err.constData());
+        QCOMPARE(cli.exitCode(), 1);
+    }
+
+    void passwordsAreCutAsTheFormatReadsThem_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("cut");
+        const QString long127 = QString(127, QLatin1Char('x'));
+        QTest::newRow("short") << QStringLiteral("secret") << QStringLiteral("secret");
+        QTest::newRow("127 bytes") << long127 << long127;
+        QTest::newRow("1000 bytes")
+            << QString(1000, QLatin1Char('y')) << QString(127, QLatin1Char('y'));
+        // 126 ASCII bytes and a two-byte letter would make 128: the letter goes whole.
+        QTest::newRow("no letter cut in two")
+            << QString(126, QLatin1Char('z')) + QStringLiteral("é")
+            << QString(126, QLatin1Char('z'));
+    }
+    void passwordsAreCutAsTheFormatReadsThem() {
+        QFETCH(QString, password);
+        QFETCH(QString, cut);
+        QCOMPARE(formatPassword(password), cut);
+        QVERIFY(formatPassword(password).toUtf8().size() <= 127);
+    }
+
+    void aLongPasswordReachesTheConverterCut() {
+        // The worker cuts too, so an AES-256 file's password check never sees more.
+        writeProtectedPdf(path(QStringLiteral("a.pdf")), path(QStringLiteral("aes.pdf")),
+                          QString(127, QLatin1Char('k')), QStringLiteral("owner"));
+        QCOMPARE(
+            workerAnswer({path(QStringLiteral("aes.pdf")), QString(1000, QLatin1Char('k')), false},
+                         path(QStringLiteral("aes.txt"))),
+            0);
+        QFile::remove(path(QStringLiteral("aes.txt")));
+    }
+
+    void unwritableOutputIsNamedInTheStatus() {
+        QProcess cli;
+        cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+        cli.start(QStringLiteral(TESSALINE_CLI), {path(QStringLiteral("a.pdf"))});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 3);
+        QVERIFY(cli.readAllStandardError().contains("could not all be written to standard output"));
+    }
+
+    void terminationSignalsStopTheCommandLine_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationSignalsStopTheCommandLine() {
+        QFETCH(int, signal);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        // An export that is there already stays as it was.
+        const QString saved = path(QStringLiteral("saved.txt"));
+        writeFile(saved, "the user's own file\n");
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--converter"), QStringLiteral("pdftotext"),
+                   QStringLiteral("--converter-program"), path(QStringLiteral("slow-converter")),
+                   QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--save-spaced"),
+                   saved, path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")),
+                   path(QStringLiteral("b.pdf"))});
+        QVERIFY(cli.waitForStarted());
+        // The slow conversion is under way once its sleep runs.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 0, 30000);
+        QCOMPARE(::kill(pid_t(cli.processId()), signal), 0);
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 128 + signal);
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("first file line\n"));
+        QVERIFY(cli.readAllStandardError().contains("left as it was"));
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
+        QCOMPARE(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{});
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the user's own file\n"));
+    }
+
+    void convertersDieWithTheirParent() {
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--converter"), QStringLiteral("pdftotext"),
+                   QStringLiteral("--converter-program"), path(QStringLiteral("slow-converter")),
+                   path(QStringLiteral("slow.pdf"))});
+        QVERIFY(cli.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 0, 30000);
+        // Killed outright, the parent cannot end its converters: they end with it.
+        cli.kill();
+        QVERIFY(cli.waitForFinished(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1, 30000);
+    }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_marker;
+};
+
+QTEST_MAIN(TestLimits)
+#include "tst_limits.moc"
