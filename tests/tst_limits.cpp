@@ -3,18 +3,23 @@
 // over-long passwords. Each is named for what it is, and nothing is lost without a word.
 #include "engine/conversionrequest.h"
 #include "engine/extractionjob.h"
+#include "engine/textcache.h"
 #include "engine/workerpool.h"
 #include "pdffixtures.h"
 #include "runharness.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 using namespace PdfFixtures;
 
@@ -217,7 +222,92 @@ private Q_SLOTS:
             QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1, 30000);
     }
 
+    void theDiskCacheIsPrivateAndChecked() {
+        const QString file = path(QStringLiteral("a.pdf"));
+        const ConversionRequest request{file, QString(), false};
+        const QString folder = path(QStringLiteral("cache"));
+        TextCache cache;
+        QVERIFY(cache.setDiskFolder(folder));
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        cache.store(request, "the text");
+        const QStringList entries = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        const QString entry = QDir(folder).filePath(entries.first());
+        QCOMPARE(QFileInfo(entry).permissions() & 0x0077, QFileDevice::Permissions());
+
+        // What is planted under an entry's name is not read: a pipe would hold the run, a link
+        // could point anywhere.
+        QFile::remove(entry);
+        QVERIFY(::mkfifo(QFile::encodeName(entry).constData(), 0600) == 0);
+        TextCache fresh;
+        QVERIFY(fresh.setDiskFolder(folder));
+        QVERIFY(!fresh.find(request));
+        QFile::remove(entry);
+        writeFile(path(QStringLiteral("elsewhere.txt")), "planted text");
+        QVERIFY(QFile::link(path(QStringLiteral("elsewhere.txt")), entry));
+        QVERIFY(!fresh.find(request));
+        // Storing replaces the link and leaves its target alone.
+        QFile::remove(path(QStringLiteral("elsewhere.txt")));
+        fresh.store(request, "the text");
+        QVERIFY(!QFile::exists(path(QStringLiteral("elsewhere.txt"))));
+        QVERIFY(!QFileInfo(entry).isSymLink());
+
+        // A folder others may write in is refused.
+        const QString shared = path(QStringLiteral("shared-cache"));
+        QDir().mkpath(shared);
+        QFile::setPermissions(shared, QFileDevice::Permissions(0x7777));
+        TextCache refused;
+        QVERIFY(!refused.setDiskFolder(shared));
+        QCOMPARE(refused.diskProblem(), QStringLiteral("other users may write in it"));
+        refused.store(request, "the text");
+        QCOMPARE(QDir(shared).entryList(QDir::Files), QStringList{});
+    }
+
+    void aReplacedFileMissesTheCache() {
+        const QString file = path(QStringLiteral("replaced.pdf"));
+        writeTextPdf(file, QStringList{QStringLiteral("old words")});
+        TextCache cache;
+        const ConversionRequest request{file, QString(), false};
+        cache.store(request, "old words");
+        QVERIFY(cache.find(request));
+        // The same size and time, as cp -p or rsync -t leave them: another file all the same.
+        const QDateTime time = QFileInfo(file).lastModified();
+        QByteArray bytes = readAll(file);
+        bytes.replace("old words", "new words");
+        QFile::remove(file);
+        writeFile(file, bytes);
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(time, QFileDevice::FileModificationTime));
+        touched.close();
+        QCOMPARE(QFileInfo(file).size(), qint64(bytes.size()));
+        QVERIFY(!cache.find(request));
+    }
+
+    void aFileChangedWhileItConvertsIsNotCached() {
+        // The converter changes the file while it converts it, as a copy still being written
+        // would.
+        const QString file = path(QStringLiteral("changing.pdf"));
+        QFile::copy(path(QStringLiteral("a.pdf")), file);
+        const QString converter = path(QStringLiteral("changing-converter"));
+        writeFile(converter, "#!/bin/sh\nfor last; do :; done\ntouch -d '2001-01-01' \"" +
+                                 file.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RunHarness h(converter);
+        TextCache cache;
+        h.cache = &cache;
+        const ConversionResult result = h.convert({file, QString(), false});
+        QCOMPARE(result.outcome, TextOutcome::TextReadable);
+        finishConversion(result);
+        QCOMPARE(cache.bytesHeld(), 0);
+    }
+
 private:
+    static QByteArray readAll(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;

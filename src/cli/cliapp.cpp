@@ -200,7 +200,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     TextCache cache;
     if (parser.isSet(cacheDirOption)) {
-        cache.setDiskFolder(parser.value(cacheDirOption));
+        if (!cache.setDiskFolder(parser.value(cacheDirOption)))
+            err << QStringLiteral("tessaline-cli: the cache folder ")
+                << parser.value(cacheDirOption) << QStringLiteral(" is not used: ")
+                << cache.diskProblem() << Qt::endl;
         converter.cache = &cache;
     }
     if (const std::optional<int> status = checkOutputOptions(parser, err))

@@ -108,7 +108,9 @@ int JobConversions::start(const ConversionRequest &request) {
         return id;
     }
     if (m_setup.cache) {
-        if (const std::optional<QByteArray> text = m_setup.cache->find(request)) {
+        entry.cacheKey = TextCache::keyFor(request);
+        if (const std::optional<QByteArray> text =
+                m_setup.cache->find(entry.cacheKey, request.password.isEmpty())) {
             QFile file(entry.textPath);
             if (file.open(QIODevice::WriteOnly) && file.write(*text) == text->size() &&
                 file.flush()) {
@@ -164,11 +166,13 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
             deleteFileQuietly(entry.textPath);
         return result;
     }
-    if (m_setup.cache && !entry.fromCache &&
-        QFileInfo(entry.textPath).size() <= TextCache::DefaultBudget) {
+    // A file that changed while it converted is not cached: its text may be the old one's.
+    if (m_setup.cache && !entry.fromCache && !entry.cacheKey.isEmpty() &&
+        QFileInfo(entry.textPath).size() <= TextCache::DefaultBudget &&
+        TextCache::keyFor(entry.request) == entry.cacheKey) {
         QFile file(entry.textPath);
         if (file.open(QIODevice::ReadOnly))
-            m_setup.cache->store(entry.request, file.readAll());
+            m_setup.cache->store(entry.cacheKey, file.readAll(), entry.request.password.isEmpty());
     }
     result.textPath = entry.textPath;
     result.outcome = isUnreadableTextFile(entry.textPath, prompts) ? TextOutcome::TextUnreadable

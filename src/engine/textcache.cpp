@@ -1,34 +1,142 @@
 #include "engine/textcache.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The bytes of a few stat fields, in a fixed order.
+void addNumber(QCryptographicHash &hash, qint64 number) {
+    hash.addData(QByteArray::number(number));
+    hash.addData(QByteArrayView("\0", 1));
+}
+
+} // namespace
 
 QByteArray TextCache::keyFor(const ConversionRequest &request) {
-    const QFileInfo info(request.pdfPath);
-    if (!info.isFile())
+    const QByteArray path = QFile::encodeName(QFileInfo(request.pdfPath).absoluteFilePath());
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QFile::encodeName(info.absoluteFilePath()));
+    hash.addData(path);
     hash.addData(QByteArrayView("\0", 1));
-    hash.addData(QByteArray::number(info.size()));
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(QByteArray::number(info.lastModified().toMSecsSinceEpoch()));
+    // A file replaced by a copy with the same size and time (cp -p, rsync -t) is another inode
+    // or has another change time.
+    addNumber(hash, qint64(info.st_dev));
+    addNumber(hash, qint64(info.st_ino));
+    addNumber(hash, qint64(info.st_size));
+    addNumber(hash, qint64(info.st_mtim.tv_sec));
+    addNumber(hash, qint64(info.st_mtim.tv_nsec));
+    addNumber(hash, qint64(info.st_ctim.tv_sec));
+    addNumber(hash, qint64(info.st_ctim.tv_nsec));
     hash.addData(request.firstHundredPages ? QByteArrayView("p100") : QByteArrayView("all"));
     // The password only as a digest, and never for the disk (see store()).
     hash.addData(QCryptographicHash::hash(request.password.toUtf8(), QCryptographicHash::Sha256));
     return hash.result();
 }
 
+bool TextCache::setDiskFolder(const QString &folder) {
+    m_diskFolder.clear();
+    m_diskProblem.clear();
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    const QFileInfo info(folder);
+    if (!info.absoluteDir().exists())
+        QDir().mkpath(info.absolutePath());
+    // Made here, it is this user's alone; made before, it must be.
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        m_diskProblem =
+            QStringLiteral("it cannot be made: ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        m_diskProblem = QStringLiteral("it is not a folder");
+        return false;
+    }
+    if (status.st_uid != ::geteuid()) {
+        m_diskProblem = QStringLiteral("another user owns it");
+        return false;
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        m_diskProblem = QStringLiteral("other users may write in it");
+        return false;
+    }
+    m_diskFolder = QFile::decodeName(path);
+    return true;
+}
+
 QString TextCache::diskPathFor(const QByteArray &key) const {
     return QDir(m_diskFolder).filePath(QString::fromLatin1(key.toHex()) + QStringLiteral(".txt"));
 }
 
-std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
-    const QByteArray key = keyFor(request);
+std::optional<QByteArray> TextCache::readFromDisk(const QByteArray &key) const {
+    // No link is followed and nothing but a regular file of this user's is read: a pipe would
+    // hold the run, a link could point anywhere.
+    const int fd = ::open(QFile::encodeName(diskPathFor(key)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_size > MaxDiskEntry) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, size_t(text.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    ::close(fd);
+    if (done != text.size())
+        return std::nullopt;
+    return text;
+}
+
+void TextCache::writeToDisk(const QByteArray &key, const QByteArray &text) const {
+    if (text.size() > MaxDiskEntry)
+        return;
+    // Written whole under a fresh name, for this user alone, then renamed into place: a link
+    // planted under the final name is replaced, never followed.
+    const QByteArray target = QFile::encodeName(diskPathFor(key));
+    const QByteArray temporary = target + ".part-" + QByteArray::number(::getpid());
+    const int fd =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    qsizetype done = 0;
+    bool failed = false;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            failed = true;
+            break;
+        }
+        done += wrote;
+    }
+    failed = ::close(fd) != 0 || failed;
+    if (failed || ::rename(temporary.constData(), target.constData()) != 0)
+        ::unlink(temporary.constData());
+}
+
+std::optional<QByteArray> TextCache::find(const QByteArray &key, bool keptOnDisk) {
     if (key.isEmpty())
         return std::nullopt;
     const auto found = m_index.constFind(key);
@@ -36,26 +144,24 @@ std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
         m_entries.splice(m_entries.begin(), m_entries, found.value());
         return m_entries.front().text;
     }
-    if (m_diskFolder.isEmpty() || !request.password.isEmpty())
+    if (m_diskFolder.isEmpty() || !keptOnDisk)
         return std::nullopt;
-    QFile file(diskPathFor(key));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return text;
+    return readFromDisk(key);
+}
+
+std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
+    return find(keyFor(request), request.password.isEmpty());
 }
 
 void TextCache::store(const ConversionRequest &request, const QByteArray &text) {
-    const QByteArray key = keyFor(request);
+    store(keyFor(request), text, request.password.isEmpty());
+}
+
+void TextCache::store(const QByteArray &key, const QByteArray &text, bool keptOnDisk) {
     if (key.isEmpty())
         return;
-    if (!m_diskFolder.isEmpty() && request.password.isEmpty() && QDir().mkpath(m_diskFolder)) {
-        QSaveFile file(diskPathFor(key));
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-            file.commit();
-    }
+    if (!m_diskFolder.isEmpty() && keptOnDisk)
+        writeToDisk(key, text);
     if (text.size() > m_budget)
         return;
     if (const auto found = m_index.constFind(key); found != m_index.cend()) {

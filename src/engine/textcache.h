@@ -10,19 +10,35 @@
 #include <optional>
 
 // The converted text of files already read this session, so that another run, another mode or
-// a preview of the same files converts nothing again. Entries are keyed by the file's path, size
-// and modification time, the pages asked for and the password used; a changed file misses. The
-// memory held is bounded, least recently used out first. A folder on disk, when set, keeps the
-// texts of files that needed no password between sessions.
+// a preview of the same files converts nothing again. Entries are keyed by the file's identity
+// and state (device, inode, path, size, modification and change time), the pages asked for and
+// the password used; a changed or replaced file misses. The memory held is bounded, least
+// recently used out first. A folder on disk, when set, keeps the texts of files that needed no
+// password between sessions: it is private to this user, and what is in it is trusted only when
+// it is a regular file of this user's, read without following links and within the size bound.
 class TextCache final {
     Q_DISABLE_COPY_MOVE(TextCache)
 
 public:
     static constexpr qint64 DefaultBudget = 256LL * 1024 * 1024;
+    // The largest text kept on disk, and the largest read back.
+    static constexpr qint64 MaxDiskEntry = DefaultBudget;
 
     explicit TextCache(qint64 budgetBytes = DefaultBudget) : m_budget(budgetBytes) {}
 
-    void setDiskFolder(const QString &folder) { m_diskFolder = folder; }
+    // Uses folder for the texts kept between sessions, making it (for this user alone) when it
+    // is not there. False, with the reason in diskProblem(), when it cannot be trusted: another
+    // user owns it or may write in it, or it is not a folder; the disk is not used then.
+    bool setDiskFolder(const QString &folder);
+    QString diskProblem() const { return m_diskProblem; }
+
+    // The key of a request as the file stands now; empty when the file cannot be looked at
+    // (then nothing is cached).
+    static QByteArray keyFor(const ConversionRequest &request);
+
+    std::optional<QByteArray> find(const QByteArray &key, bool keptOnDisk);
+    void store(const QByteArray &key, const QByteArray &text, bool keptOnDisk);
+    // The same by request, its key taken now; texts read with a password never go to disk.
     std::optional<QByteArray> find(const ConversionRequest &request);
     void store(const ConversionRequest &request, const QByteArray &text);
     void clear();
@@ -33,13 +49,14 @@ private:
         QByteArray key;
         QByteArray text;
     };
-    // Empty when the file cannot be looked at (then nothing is cached).
-    static QByteArray keyFor(const ConversionRequest &request);
     QString diskPathFor(const QByteArray &key) const;
+    std::optional<QByteArray> readFromDisk(const QByteArray &key) const;
+    void writeToDisk(const QByteArray &key, const QByteArray &text) const;
 
     qint64 m_budget = DefaultBudget;
     qint64 m_bytes = 0;
     QString m_diskFolder;
+    QString m_diskProblem;
     std::list<Entry> m_entries; // most recently used first
     QHash<QByteArray, std::list<Entry>::iterator> m_index;
 };
