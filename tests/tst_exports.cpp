@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -262,6 +265,31 @@ private Q_SLOTS:
         QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner |
                                                                       QFileDevice::WriteOwner |
                                                                       QFileDevice::ExeOwner);
+    }
+
+    void aLinkAnotherUserPlantedInASharedFolderIsNotFollowed() {
+        if (::geteuid() != 0)
+            QSKIP("Only root can make a link that another user owns");
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QDir().mkpath(shared);
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+        writeFile(victim, "precious\n");
+        const QString link = shared + QStringLiteral("/results.txt");
+        QVERIFY(QFile::link(victim, link));
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+        ResultTable table;
+        table.appendRow(QStringLiteral("row"));
+        ScriptedPrompts prompts;
+        QVERIFY(!saveSpacedTextFile(table, link, nullptr, prompts));
+        QCOMPARE(prompts.errorReports.size(), 1);
+        QVERIFY(prompts.errorReports[0].contains(QStringLiteral("link that another user made")));
+        QCOMPARE(readAll(victim), QByteArray("precious\n"));
+        // A link of the user's own there is followed, as anywhere else.
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 0, 0) == 0);
+        QVERIFY(saveSpacedTextFile(table, link, nullptr, prompts));
+        QVERIFY(readAll(victim).startsWith("Results"));
     }
 
     void saveCommands_data() {

@@ -2,12 +2,41 @@
 
 #include "base/errorreport.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 ReplacingFile::~ReplacingFile() {
     if (m_open)
         m_file.cancelWriting();
 }
 
+namespace {
+
+// A link that another user made in a folder that anyone may write in and only owners may delete
+// from (such as /tmp): the kernel itself refuses to follow such links, and so do the saves.
+bool isForeignLinkInSharedFolder(const QString &path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(encoded.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return false;
+    struct stat folder {};
+    const QByteArray parent = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::stat(parent.constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && link.st_uid != ::geteuid();
+}
+
+} // namespace
+
 void ReplacingFile::open() {
+    if (isForeignLinkInSharedFolder(m_file.fileName()))
+        throw StepError(QStringLiteral("Cannot create the file ") + m_file.fileName() +
+                        QStringLiteral(": it is a link that another user made in a shared "
+                                       "folder. Remove it or choose another name."));
     if (!m_file.open(QIODevice::WriteOnly))
         throw StepError(QStringLiteral("Cannot create the file ") + m_file.fileName() +
                         QStringLiteral(": ") + m_file.errorString());
