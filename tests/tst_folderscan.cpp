@@ -53,8 +53,6 @@ private Q_SLOTS:
     void unsafeFolderNamesAreNotEntered();
     void patterns_data();
     void patterns();
-    void unsafeCharacters_data();
-    void unsafeCharacters();
     void commandAddsFilesAndStoresInputs();
     void cancellingStoresNothing_data();
     void cancellingStoresNothing();
@@ -211,32 +209,42 @@ void TestFolderScan::unreadableFolderIsDropped() {
 void TestFolderScan::unsafeFolderNamesAreNotEntered() {
     QTemporaryDir dir;
     const QByteArray root = QFile::encodeName(dir.path());
-    // A name the file system's encoding cannot carry, one with a control character, and a
-    // name in another script, which is fine.
-    for (const QByteArray &name :
-         {QByteArray("bad\xff"), QByteArray("tab\tname"), QByteArray("\xe6\x97\xa5\xe6\x9c\xac")}) {
+    // A name the file system's encoding cannot carry, one with a control character, one that
+    // starts with a byte-order mark, and a name in another script.
+    for (const QByteArray &name : {QByteArray("bad\xff"), QByteArray("tab\tname"),
+                                   QByteArray("\xef\xbb\xbf"
+                                              "bom"),
+                                   QByteArray("\xe6\x97\xa5\xe6\x9c\xac")}) {
         const QByteArray folder = root + '/' + name;
         QCOMPARE(mkdir(folder.constData(), 0700), 0);
-        QFile file(QFile::decodeName(folder + "/in.pdf"));
-        if (name.startsWith("bad")) {
-            // Not addressable through a decoded name: write it by bytes.
-            FILE *raw = fopen((folder + "/in.pdf").constData(), "w");
-            QVERIFY(raw);
-            fclose(raw);
-        } else {
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+        FILE *raw = fopen((folder + "/in.pdf").constData(), "w");
+        QVERIFY(raw);
+        fclose(raw);
     }
     FILE *raw = fopen((root + "/bad\xfe.pdf").constData(), "w");
     QVERIFY(raw);
     fclose(raw);
-    const QStringList paths = FolderScan::scanFolder(dir.path(), FolderScan::EveryFile);
+    ScanHooks hooks;
+    QStringList leftOut;
+    hooks.onLeftOut = [&](const QString &path, const QString &) { leftOut << path; };
+    QStringList paths = FolderScan::scanFolder(dir.path(), FolderScan::EveryFile, hooks);
+    // Every file that can be opened by its name is kept; the others are named.
+    for (const QString &path : std::as_const(paths))
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+    QStringList kept = relative(paths, dir.path());
+    kept.sort();
+    QStringList expected{QStringLiteral("tab\tname/in.pdf"),
+                         QString(QChar(0xFEFF)) + QStringLiteral("bom/in.pdf"),
+                         QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac/in.pdf")};
+    expected.sort();
+    QCOMPARE(kept, expected);
+    leftOut.sort();
+    QCOMPARE(leftOut, (QStringList{dir.path() + QStringLiteral("/bad\\xfe.pdf"),
+                                   dir.path() + QStringLiteral("/bad\\xff/")}));
     // Qt cannot address these names to remove them.
     unlink((root + "/bad\xff/in.pdf").constData());
     rmdir((root + "/bad\xff").constData());
     unlink((root + "/bad\xfe.pdf").constData());
-    QCOMPARE(relative(paths, dir.path()),
-             QStringList{QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac/in.pdf")});
 }
 
 void TestFolderScan::patterns_data() {
@@ -273,26 +281,6 @@ void TestFolderScan::patterns() {
     QFETCH(QString, pattern);
     QFETCH(bool, matches);
     QCOMPARE(FolderScan::matchesPattern(name, pattern), matches);
-}
-
-void TestFolderScan::unsafeCharacters_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("unsafe");
-    QTest::newRow("plain") << "Reports 2021" << false;
-    QTest::newRow("question mark") << "Why?" << false;
-    QTest::newRow("accented") << QString::fromUtf8("R\xc3\xa9sum\xc3\xa9s") << false;
-    QTest::newRow("other script") << QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac") << false;
-    QTest::newRow("tab") << "a\tb" << true;
-    QTest::newRow("delete") << QStringLiteral("a\x7f") << true;
-    QTest::newRow("C1 control") << QString(QChar(0x85)) << true;
-    QTest::newRow("just above C1") << QString(QChar(0xa0)) << false;
-    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) << true;
-}
-
-void TestFolderScan::unsafeCharacters() {
-    QFETCH(QString, name);
-    QFETCH(bool, unsafe);
-    QCOMPARE(FolderScan::hasUnsafeCharacter(name), unsafe);
 }
 
 void TestFolderScan::commandAddsFilesAndStoresInputs() {

@@ -20,6 +20,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PdfFixtures;
 
@@ -220,6 +221,26 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(30000));
         QTRY_COMPARE_WITH_TIMEOUT(
             QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1, 30000);
+    }
+
+    void aScanNamesWhatItLeavesOut() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeTextPdf(dir.filePath(QStringLiteral("good.pdf")), QStringList{QStringLiteral("x")});
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/odd\xff.pdf";
+        QVERIFY(::link(QFile::encodeName(dir.filePath(QStringLiteral("good.pdf"))).constData(),
+                       odd.constData()) == 0);
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--scan"), dir.path(), QStringLiteral("--list")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.readAllStandardOutput(),
+                 QFile::encodeName(dir.filePath(QStringLiteral("good.pdf"))) + "\n");
+        QVERIFY(cli.readAllStandardError().contains("left out " + QFile::encodeName(dir.path()) +
+                                                    "/odd\\xff.pdf"));
+        // The list is incomplete, and the status says so.
+        QCOMPARE(cli.exitCode(), 1);
+        ::unlink(odd.constData());
     }
 
     void theDiskCacheIsPrivateAndChecked() {

@@ -257,7 +257,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
 
     SourceFileList sources;
-    if (!buildSourceList(parser, sources, problem))
+    bool incomplete = false;
+    if (!buildSourceList(parser, sources, problem, incomplete))
         return usageError(parser, problem, err);
     // Stopped while the list was built: nothing was read.
     if (interruptedBy)
@@ -265,7 +266,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (listRequested(parser)) {
         for (const QString &path : sources.paths())
             out << path << QLatin1Char('\n');
-        return ExitStatus::AllRead;
+        return incomplete ? ExitStatus::SomeNotRead : ExitStatus::AllRead;
     }
 
     ResultTable results;
@@ -291,5 +292,6 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return ExitStatus::StoppedBySignal + int(interruptedBy ? interruptedBy : SIGINT);
     if (!written.rows)
         return ExitStatus::OutputFailed;
-    return report.failures.empty() && written.files ? ExitStatus::AllRead : ExitStatus::SomeNotRead;
+    return report.failures.empty() && written.files && !incomplete ? ExitStatus::AllRead
+                                                                   : ExitStatus::SomeNotRead;
 }

@@ -49,7 +49,9 @@ void addListOptions(QCommandLineParser &parser) {
                        removeNotContainingOption, listOption});
 }
 
-bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem) {
+bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem,
+                     bool &incomplete) {
+    incomplete = false;
     const QStringList paths = parser.positionalArguments();
     const QStringList scans = parser.values(scanOption);
     if (paths.isEmpty() && scans.isEmpty()) {
@@ -85,6 +87,12 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
     ConsolePrompts prompts(err);
     ScanHooks hooks;
     hooks.prompts = &prompts;
+    // What a scan cannot list is named, and the list is then incomplete.
+    hooks.onLeftOut = [&](const QString &path, const QString &why) {
+        err << QStringLiteral("tessaline-cli: left out ") << path << QStringLiteral(": ") << why
+            << Qt::endl;
+        incomplete = true;
+    };
     for (const QString &path : paths) {
         // A file goes in unchanged, as a dropped file does; a folder as a dropped folder does.
         if (isFolderArgument(path))

@@ -8,7 +8,9 @@ class SourceFileList;
 // sub-folders), --scan DIR with --extension EXT, --remove-containing TEXT,
 // --remove-not-containing TEXT and --list, applied in that order.
 void addListOptions(QCommandLineParser &parser);
-// Fills the list from the arguments. False with a reason for a usage error.
-bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem);
+// Fills the list from the arguments. False with a reason for a usage error. Files a scan had to
+// leave out are named on standard error, and make the list incomplete.
+bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem,
+                     bool &incomplete);
 // True when the finished list is to be printed in place of a run.
 bool listRequested(const QCommandLineParser &parser);

@@ -68,7 +68,12 @@ bool isQuietFailure(int error) {
 
 // The name as text, or a null string when the file system's encoding cannot carry it back.
 QString decodedName(const char *name) {
-    const QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
+    QByteArray bytes = QByteArray::fromRawData(name, qsizetype(std::strlen(name)));
+    // A leading byte-order mark would be dropped by the decoder: it is kept as a character.
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QString rest = decodedName(name + 3);
+        return rest.isEmpty() && bytes.size() > 3 ? QString() : QChar(0xFEFF) + rest;
+    }
     bool ascii = true;
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -182,6 +187,19 @@ private:
     bool m_every = false;
 };
 
+// A name the file system's encoding cannot carry, shown with its odd bytes as \xNN.
+QString shownName(const char *name) {
+    QString shown;
+    for (const char *at = name; *at; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x80 && byte >= 0x20)
+            shown += QLatin1Char(char(byte));
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
 // The decoded name when it matches and can be addressed, else an empty string.
 QString matchingName(const Matcher &matcher, const char *bytes) {
     const Matcher::Answer answer = matcher.matchesBytes(bytes);
@@ -218,13 +236,24 @@ bool listFolder(const QString &folder, QStringList &found, const ScanHooks &hook
             if (hooks.onFolder)
                 hooks.onFolder();
             const QString name = decodedName(entry->d_name);
-            if (name.isEmpty() || hasUnsafeCharacter(name))
+            if (name.isEmpty()) {
+                if (hooks.onLeftOut)
+                    hooks.onLeftOut(folder + shownName(entry->d_name) + Separator,
+                                    QStringLiteral("the folder's name is not valid in the file "
+                                                   "system's encoding; nothing in it was listed"));
                 continue;
+            }
             found.append(folder + name + Separator);
         } else if (matcher && (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN)) {
             if (const QString name = matchingName(*matcher, entry->d_name);
                 !name.isEmpty() && isOpenableEntry(listing, entry))
                 files->append(name);
+            else if (hooks.onLeftOut && decodedName(entry->d_name).isEmpty() &&
+                     matcher->matchesBytes(entry->d_name) != Matcher::Answer::No &&
+                     isOpenableEntry(listing, entry))
+                hooks.onLeftOut(folder + shownName(entry->d_name),
+                                QStringLiteral("its name is not valid in the file system's "
+                                               "encoding"));
         }
     }
     if (listing.error() != 0)
@@ -253,6 +282,8 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
             if (hooks.onFolder)
                 hooks.onFolder();
             QStringList names;
+            if (folder.size() >= PathLimit && hooks.onLeftOut)
+                hooks.onLeftOut(folder, QStringLiteral("the folder's path is too long to open"));
             if (folder.size() < PathLimit &&
                 !listFolder(folder, found, hooks, walk ? &*walk : nullptr, matcher, &names))
                 continue;
@@ -284,15 +315,6 @@ QString patternForExtension(const QString &extension) {
 bool isDirectory(const QString &path) {
     struct stat info {};
     return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool hasUnsafeCharacter(const QString &name) {
-    for (const QChar c : name) {
-        const ushort code = c.unicode();
-        if (code < 32 || (code >= 127 && code <= 159))
-            return true;
-    }
-    return QFile::decodeName(QFile::encodeName(name)) != name;
 }
 
 bool matchesPattern(QStringView name, QStringView pattern) {

@@ -13,6 +13,10 @@ class Prompts;
 // when it is null). Folders that cannot be read are no failure.
 struct ScanHooks {
     std::function<void()> onFolder;
+    // Told of each file or folder the scan had to leave out, and why: a name that cannot be
+    // written in the file system's encoding, a path too long to open. The path shows such a
+    // name's bytes as \xNN.
+    std::function<void(const QString &path, const QString &why)> onLeftOut;
     Prompts *prompts = nullptr;
 };
 
@@ -29,9 +33,6 @@ QString patternForExtension(const QString &extension);
 
 // True when the path is a folder (links followed); false on any error.
 bool isDirectory(const QString &path);
-// True when the name holds a control character (below 32, or 127 to 159) or cannot be written
-// in the file system's encoding.
-bool hasUnsafeCharacter(const QString &name);
 // Wildcard test ignoring case: "*" any run of characters, "?" one character; "*.*" takes
 // every name, also one without a dot.
 bool matchesPattern(QStringView name, QStringView pattern);
