@@ -288,8 +288,9 @@ private Q_SLOTS:
         const QByteArray first = convertOnce(QString());
         QCOMPARE(convertOnce(QString()), first);
         QCOMPARE(readAll(counter).count('\n'), 1);
-        // Another password is another entry; a changed file is converted again.
-        convertOnce(QStringLiteral("pw"));
+        // Other pages are another entry; a changed file is converted again.
+        const ConversionResult firstPages = h.convert({file, QString(), true});
+        finishConversion(firstPages);
         QCOMPARE(readAll(counter).count('\n'), 2);
         QFile::remove(file);
         writeTextPdf(file, QStringList{QStringLiteral("changed text here")});

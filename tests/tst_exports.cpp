@@ -4,6 +4,7 @@
 #include "base/errorreport.h"
 #include "cliharness.h"
 #include "engine/progressmodel.h"
+#include "filesizelimit.h"
 #include "pdffixtures.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"
@@ -52,22 +53,6 @@ void fill(ResultTable &table, int appendLayout, int exportLayout, const Rows &ro
     }
     table.setLayout(ResultTable::Layout(exportLayout));
 }
-
-// Sets the file size limit for as long as it lives, so a write past it fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 constexpr int OneColumn = int(ResultTable::Layout::OneColumn);
 constexpr int TwoColumns = int(ResultTable::Layout::TwoColumns);

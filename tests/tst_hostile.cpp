@@ -147,10 +147,6 @@ private Q_SLOTS:
         for (char c = 32; c < 127; ++c)
             all += c;
         QTest::newRow("workers, all at once") << QStringLiteral("workers") << all;
-        // pdftotext keeps only the first 32 bytes of a password: three passwords cover them all.
-        for (int part = 0; part < 3; ++part)
-            QTest::addRow("pdftotext, part %d", part + 1)
-                << QStringLiteral("pdftotext") << all.mid(part * 32, 32);
     }
     void aPasswordOfEveryPrintableCharacter() {
         QFETCH(QString, converter);
@@ -165,6 +161,23 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.readAllStandardOutput(), QByteArray("good line\n"));
         QCOMPARE(cli.exitCode(), 0);
+    }
+
+    void pdftotextProcessesGetNoPassword() {
+        // On a command line, any local user could read it: such files are named instead.
+        writeProtectedPdf(path(QStringLiteral("good.pdf")), path(QStringLiteral("locked.pdf")),
+                          QStringLiteral("secret"), QStringLiteral("owner"));
+        writeFile(path(QStringLiteral("password.txt")), "secret\n");
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--converter"), QStringLiteral("pdftotext"),
+                   QStringLiteral("--password-file"), path(QStringLiteral("password.txt")),
+                   path(QStringLiteral("locked.pdf"))});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray());
+        QVERIFY(cli.readAllStandardError().contains(
+            RunReasons::PasswordNotPassed.toUtf8().replace("\r\n", "\n")));
+        QCOMPARE(cli.exitCode(), 1);
     }
 
     void ctrlCKeepsTheRowsAndExits130() {

@@ -5,6 +5,7 @@
 #include "engine/extractionjob.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
+#include "filesizelimit.h"
 #include "pdffixtures.h"
 #include "runharness.h"
 
@@ -101,6 +102,25 @@ private Q_SLOTS:
         QCOMPARE(RunReasons::forFailure(ConversionFailure::TextNotWritten, false),
                  QStringLiteral("  - the converted text could not be written (is the disk "
                                 "full?)."));
+    }
+
+    void aFullDiskUnderPdftotextProcessesNamesTheFile() {
+        // pdftotext writes to a pipe and this program to the file, so a full disk is seen.
+        std::vector<QStringList> pages(10);
+        for (int i = 0; i < 400; ++i)
+            pages[size_t(i / 40)] << QStringLiteral("a line of text number %1").arg(i);
+        writeTextPdf(path(QStringLiteral("long.pdf")), pages);
+        RunHarness h(ConverterPaths::systemConverter());
+        h.sources.append({path(QStringLiteral("long.pdf")), path(QStringLiteral("a.pdf"))});
+        RunReport report;
+        {
+            const FileSizeLimit limit(4096);
+            report = h.run();
+        }
+        QCOMPARE(int(report.failures.size()), 1);
+        QCOMPARE(report.failures[0].reason, RunReasons::TextNotWritten);
+        QCOMPARE(h.firstCells(), QStringList{QStringLiteral("first file line")});
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
     void pathsAreFileNamesNotUrls_data() {

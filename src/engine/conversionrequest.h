@@ -25,18 +25,19 @@ QString promptForPassword(Prompts &prompts, const QString &pdfPath);
 // Why a conversion gave no text.
 enum class ConversionFailure {
     None,
-    Protected,      // encrypted, and no password (or not the right one) opened it
-    Missing,        // no file at the path
-    NoPermission,   // the file cannot be read by this user
-    NotPdf,         // not a PDF file (or not a regular file at all)
-    Damaged,        // a PDF the converter could not make sense of
-    NoPages,        // a PDF without pages
-    NotStarted,     // the converter could not be started
-    OutOfMemory,    // the conversion ran past the memory limit
-    TextNotWritten, // the text could not be written whole (a full disk, for one)
-    Crashed,        // the converter died on this file
-    TimedOut,       // the converter ran past its time limit and was ended
-    Cancelled,      // the conversion was stopped before it ended
+    Protected,         // encrypted, and no password (or not the right one) opened it
+    Missing,           // no file at the path
+    NoPermission,      // the file cannot be read by this user
+    NotPdf,            // not a PDF file (or not a regular file at all)
+    Damaged,           // a PDF the converter could not make sense of
+    NoPages,           // a PDF without pages
+    NotStarted,        // the converter could not be started
+    PasswordNotPassed, // the converter could only get the password on its command line
+    OutOfMemory,       // the conversion ran past the memory limit
+    TextNotWritten,    // the text could not be written whole (a full disk, for one)
+    Crashed,           // the converter died on this file
+    TimedOut,          // the converter ran past its time limit and was ended
+    Cancelled,         // the conversion was stopped before it ended
 };
 
 struct ConversionResult {

@@ -28,6 +28,8 @@ public:
     static constexpr int TextNotWritten = 2;
     static constexpr int OutOfMemory = 3;
     static constexpr int NoPages = 99;
+    // A password was asked for a converter that could only get it on its command line.
+    static constexpr int PasswordNotPassed = 98;
     static constexpr int OpenFailed = 100;
 
     // The time limit per file, in seconds, when none is chosen.

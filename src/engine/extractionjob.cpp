@@ -124,6 +124,8 @@ QString RunReasons::forFailure(ConversionFailure failure, bool withPassword) {
         return NoPages;
     case ConversionFailure::NotStarted:
         return NotStarted;
+    case ConversionFailure::PasswordNotPassed:
+        return PasswordNotPassed;
     case ConversionFailure::OutOfMemory:
         return OutOfMemory;
     case ConversionFailure::TextNotWritten:

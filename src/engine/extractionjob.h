@@ -62,6 +62,9 @@ inline const QString NotPdf = QStringLiteral("  - not a PDF file.");
 inline const QString Damaged = QStringLiteral("  - the PDF file is damaged.");
 inline const QString NoPages = QStringLiteral("  - the PDF file has no pages.");
 inline const QString NotStarted = QStringLiteral("  - the converter could not be started.");
+inline const QString PasswordNotPassed =
+    QStringLiteral("  - a password is not given to pdftotext processes, where other users could "
+                   "read it; convert with the built-in workers.");
 inline const QString OutOfMemory =
     QStringLiteral("  - conversion ran out of memory and was stopped.");
 inline const QString TextNotWritten =

@@ -53,6 +53,8 @@ ConversionFailure failureFor(int exitCode, const QString &pdfPath) {
         return ConversionFailure::OutOfMemory;
     case ConversionService::NoPages:
         return ConversionFailure::NoPages;
+    case ConversionService::PasswordNotPassed:
+        return ConversionFailure::PasswordNotPassed;
     default:
         break;
     }

@@ -1,7 +1,10 @@
 #include "engine/processpool.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
+
+#include <memory>
 
 ProcessPool::ProcessPool(QString converterPath, int parallelism, QObject *parent)
     : ConversionService(parent), m_converterPath(std::move(converterPath)),
@@ -28,7 +31,15 @@ ProcessPool::~ProcessPool() {
 
 quint64 ProcessPool::start(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    m_queue.enqueue({ticket, converterArguments(request, textPath)});
+    // A password on a command line can be read by every user of the machine: such files are
+    // left to the workers.
+    if (!request.password.isEmpty()) {
+        complete(ticket, PasswordNotPassed);
+        return ticket;
+    }
+    QStringList arguments = converterArguments(request, textPath);
+    arguments.last() = QStringLiteral("-");
+    m_queue.enqueue({ticket, arguments, textPath});
     launchQueued();
     return ticket;
 }
@@ -60,44 +71,69 @@ void ProcessPool::end(quint64 ticket, int exitCode) {
     const auto found = m_running.find(ticket);
     if (found == m_running.end())
         return;
-    QProcess *process = found->second;
+    const Running running = found->second;
     m_running.erase(found);
-    process->disconnect(this);
-    process->kill();
-    process->waitForFinished(-1);
-    process->deleteLater();
+    running.process->disconnect(this);
+    running.process->kill();
+    running.process->waitForFinished(-1);
+    running.process->deleteLater();
+    delete running.text;
     complete(ticket, exitCode);
+}
+
+void ProcessPool::drain(Running &running) {
+    const QByteArray text = running.process->readAllStandardOutput();
+    if (running.writeFailed || text.isEmpty())
+        return;
+    if (running.text->write(text) != text.size())
+        running.writeFailed = true;
 }
 
 void ProcessPool::launchQueued() {
     while (int(m_running.size()) < m_parallelism && !m_queue.isEmpty()) {
         const Pending next = m_queue.dequeue();
+        const quint64 ticket = next.ticket;
+        auto text = std::make_unique<QFile>(next.textPath);
+        if (!text->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            complete(ticket, TextNotWritten);
+            continue;
+        }
         auto *process = new QProcess(this);
         process->setProgram(m_converterPath);
         process->setArguments(next.arguments);
         process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         limitChild(*process);
-        const quint64 ticket = next.ticket;
+        m_running.emplace(ticket, Running{process, text.release(), false});
+        connect(process, &QProcess::readyReadStandardOutput, this,
+                [this, ticket] { drain(m_running.at(ticket)); });
         connect(process, &QProcess::finished, this,
                 [this, ticket, process](int exitCode, QProcess::ExitStatus status) {
+                    Running running = m_running.at(ticket);
+                    drain(running);
                     m_running.erase(ticket);
+                    running.writeFailed = !running.text->flush() || running.writeFailed;
+                    running.text->close();
+                    running.writeFailed =
+                        running.text->error() != QFileDevice::NoError || running.writeFailed;
+                    delete running.text;
                     process->deleteLater();
-                    complete(ticket,
-                             status == QProcess::NormalExit ? answerFor(exitCode) : Crashed);
+                    int answer = status == QProcess::NormalExit ? answerFor(exitCode) : Crashed;
+                    if (answer == 0 && running.writeFailed)
+                        answer = TextNotWritten;
+                    complete(ticket, answer);
                     launchQueued();
                 });
         connect(process, &QProcess::errorOccurred, this,
                 [this, ticket, process](QProcess::ProcessError error) {
                     if (error != QProcess::FailedToStart)
                         return;
+                    delete m_running.at(ticket).text;
                     m_running.erase(ticket);
                     process->deleteLater();
                     complete(ticket, NotStarted + int(error));
                     launchQueued();
                 });
-        m_running.emplace(ticket, process);
         process->start();
         if (timeLimit() > 0) {
             auto *limit = new QTimer(process);

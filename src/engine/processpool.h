@@ -6,6 +6,7 @@
 
 #include <map>
 
+class QFile;
 class QProcess;
 
 // The converter as one child process per file (pdftotext's command line), a few at a time.
@@ -26,6 +27,14 @@ private:
     struct Pending {
         quint64 ticket = 0;
         QStringList arguments;
+        QString textPath;
+    };
+    // A conversion under way: the converter writes its text to a pipe, and this writes it to the
+    // text file, checking every write.
+    struct Running {
+        QProcess *process = nullptr;
+        QFile *text = nullptr;
+        bool writeFailed = false;
     };
     void launchQueued();
     // The service's answer for an exit code of pdftotext.
@@ -36,5 +45,6 @@ private:
     QString m_converterPath;
     int m_parallelism = 1;
     QQueue<Pending> m_queue;
-    std::map<quint64, QProcess *> m_running;
+    std::map<quint64, Running> m_running;
+    void drain(Running &running);
 };

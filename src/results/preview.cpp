@@ -42,6 +42,9 @@ QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure)
     case ConversionFailure::NotStarted:
         cause = QStringLiteral("the converter could not be started.");
         break;
+    case ConversionFailure::PasswordNotPassed:
+        cause = QStringLiteral("a password is not given to pdftotext processes.");
+        break;
     case ConversionFailure::OutOfMemory:
         cause = QStringLiteral("conversion ran out of memory.");
         break;

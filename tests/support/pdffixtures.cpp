@@ -68,10 +68,11 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 QString writeCopyingConverter(const QString &path) {
-    // pdftotext's arguments end with the PDF and the text file.
+    // pdftotext's arguments end with the PDF and the text file ("-": standard output).
     writeFile(path, "#!/bin/sh\n"
                     "for last; do :; done\n"
                     "eval \"input=\\${$(($# - 1))}\"\n"
+                    "if [ \"$last\" = - ]; then exec cat \"$input\"; fi\n"
                     "exec cp \"$input\" \"$last\"\n");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return path;

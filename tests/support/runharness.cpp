@@ -2,6 +2,7 @@
 
 #include "engine/jobconversions.h"
 #include "engine/processpool.h"
+#include "engine/workerpool.h"
 
 #include <QEventLoop>
 
@@ -29,7 +30,7 @@ ConversionResult convertAndWait(const ConverterSetup &setup, const ConversionReq
     return conversions.take(id, prompts);
 }
 
-RunHarness::RunHarness(const QString &fakeConverter) {
+RunHarness::RunHarness(const QString &fakeConverter) : m_fake(fakeConverter) {
     if (fakeConverter.isEmpty())
         installation.locate();
     else
@@ -37,6 +38,12 @@ RunHarness::RunHarness(const QString &fakeConverter) {
 }
 
 ConverterSetup RunHarness::converter() {
+    // pdftotext itself is the worker, which takes passwords; another program a process.
+    if (!service && m_fake.isEmpty()) {
+        auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
+        if (workers->startWorkers())
+            service = std::move(workers);
+    }
     if (!service)
         service = std::make_shared<ProcessPool>(installation.converterPath(), 1);
     ConverterSetup setup;

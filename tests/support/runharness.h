@@ -47,8 +47,8 @@ ConversionResult convertAndWait(const ConverterSetup &setup, const ConversionReq
                                 Prompts &prompts);
 
 // Everything a run works on, owned in one place, with scripted answers and the options as plain
-// flags. The converter is the installed pdftotext, or the given program when there is one; it
-// runs one process at a time unless the test lends another service.
+// flags. The converter is one worker (poppler, as pdftotext), or the given program when there is
+// one, run one process at a time; a test may lend another service.
 struct RunHarness {
     explicit RunHarness(const QString &fakeConverter = QString());
     Q_DISABLE_COPY_MOVE(RunHarness)
@@ -77,4 +77,7 @@ struct RunHarness {
     // Called with the job before it starts, e.g. to watch it or to stop it.
     std::function<void(ExtractionJob &)> onStart;
     QList<bool> busyCalls;
+
+private:
+    QString m_fake;
 };
