@@ -147,7 +147,7 @@ int main(int argc, char *argv[]) {
         std::make_shared<WorkerPool>(QFileInfo(QStringLiteral(TESSALINE_CLI)).absolutePath() +
                                          QStringLiteral("/tessaline-convert"),
                                      QThread::idealThreadCount());
-    workers->startWorkers();
+    workers->canStart();
     TextCache cache;
     ConverterSetup conversion;
     conversion.service = workers;

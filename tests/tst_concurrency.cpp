@@ -58,7 +58,7 @@ Outcome extractAll(const QStringList &files, Backend backend, int jobs,
         h.service = std::make_shared<ProcessPool>(h.installation.converterPath(), jobs);
     } else if (backend == Backend::Workers) {
         auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), jobs);
-        workers->startWorkers();
+        workers->canStart();
         h.service = std::move(workers);
     }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QProcess::execute(QStringLiteral("pdftotext"), converterArguments(request, expected));
 
         WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 1);
-        QVERIFY(workers.startWorkers());
+        QVERIFY(workers.canStart());
         QSignalSpy done(&workers, &ConversionService::finished);
         const quint64 ticket = workers.start(request, actual);
         QVERIFY(done.wait(30000));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         h.sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("crash.pdf")),
                           path(QStringLiteral("text.pdf"))});
         WorkerPool workers(worker, 1);
-        QVERIFY(workers.startWorkers());
+        QVERIFY(workers.canStart());
         h.useService(workers);
         const RunReport report = h.run();
         QCOMPARE(int(report.failures.size()), 1);

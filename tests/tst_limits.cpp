@@ -31,7 +31,7 @@ namespace {
 int workerAnswer(const ConversionRequest &request, const QString &textPath, int memoryLimit = 0) {
     WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 1);
     workers.setMemoryLimit(memoryLimit);
-    if (!workers.startWorkers())
+    if (!workers.canStart())
         return -1000;
     QSignalSpy done(&workers, &ConversionService::finished);
     const quint64 ticket = workers.start(request, textPath);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         RunHarness h;
         auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
         workers->setMemoryLimit(128);
-        QVERIFY(workers->startWorkers());
+        QVERIFY(workers->canStart());
         h.service = workers;
         h.sources.append({path(QStringLiteral("bomb.pdf")), path(QStringLiteral("a.pdf"))});
         const RunReport report = h.run();
@@ -241,6 +241,27 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(30000));
         QTRY_COMPARE_WITH_TIMEOUT(
             QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1, 30000);
+    }
+
+    void workersStartOnlyForFilesThatNeedConverting() {
+        RunHarness h;
+        TextCache cache;
+        h.cache = &cache;
+        h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});
+        h.run();
+        // The texts are at hand now: a second run over them starts no worker.
+        auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 4);
+        QVERIFY(workers->canStart());
+        QCOMPARE(workers->liveWorkers(), 0);
+        h.service = workers;
+        h.keepDuplicates = true;
+        h.run();
+        QCOMPARE(h.results.count(), 4);
+        QCOMPARE(workers->liveWorkers(), 0);
+        // One file to convert starts one worker, however many may run.
+        h.sources.append(path(QStringLiteral("slow.pdf")));
+        h.run();
+        QCOMPARE(workers->liveWorkers(), 1);
     }
 
     void aScanNamesWhatItLeavesOut() {

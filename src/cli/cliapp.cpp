@@ -190,7 +190,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
         workers->setTimeLimit(timeLimit);
         workers->setMemoryLimit(memoryLimit);
-        if (workers->startWorkers())
+        if (workers->canStart())
             converter.service = std::move(workers);
     }
     if (!converter.service && !paths.converterPath().isEmpty()) {

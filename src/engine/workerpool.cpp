@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 void appendField(QByteArray &request, const QByteArray &field) {
@@ -30,9 +32,13 @@ QString WorkerPool::installedWorker() {
     return QFileInfo(path).isExecutable() ? path : QString();
 }
 
-bool WorkerPool::startWorkers() {
-    // One worker shows that they can run; the others start when there is work for them.
-    return launch(*m_workers.front());
+bool WorkerPool::canStart() const {
+    return QFileInfo(m_workerPath).isExecutable();
+}
+
+int WorkerPool::liveWorkers() const {
+    return int(std::count_if(m_workers.cbegin(), m_workers.cend(),
+                             [](const auto &worker) { return worker->process != nullptr; }));
 }
 
 QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QString &textPath) {

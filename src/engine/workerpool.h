@@ -23,9 +23,11 @@ public:
 
     // The worker program beside this one, or empty when there is none.
     static QString installedWorker();
-    // Starts one worker and waits until it runs; false when it could not be started. The others
-    // start when there is work for them.
-    bool startWorkers();
+    // True when the worker program can be run. The workers start when there is work for them, so
+    // a run whose texts all come from a cache starts none.
+    bool canStart() const;
+    // How many workers run now.
+    int liveWorkers() const;
 
     int parallelism() const override { return int(m_workers.size()); }
     quint64 start(const ConversionRequest &request, const QString &textPath) override;

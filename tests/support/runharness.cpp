@@ -41,7 +41,7 @@ ConverterSetup RunHarness::converter() {
     // pdftotext itself is the worker, which takes passwords; another program a process.
     if (!service && m_fake.isEmpty()) {
         auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
-        if (workers->startWorkers())
+        if (workers->canStart())
             service = std::move(workers);
     }
     if (!service)

@@ -524,7 +524,7 @@ ConverterSetup MainWindow::converterSetup() {
             auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
             workers->setTimeLimit(limit);
             workers->setMemoryLimit(memory);
-            if (workers->startWorkers())
+            if (workers->canStart())
                 m_service = std::move(workers);
         }
         // The workers could not start: pdftotext processes do the work.
