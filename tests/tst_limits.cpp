@@ -62,6 +62,9 @@ private Q_SLOTS:
     }
 
     void aWorkerPastItsMemoryLimitNamesTheFile() {
+#ifdef TESSALINE_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer needs more address space than any limit leaves");
+#endif
         // 200 MB of text from a few hundred KB of PDF; the worker may use 128 MB.
         writeMemoryBombPdf(path(QStringLiteral("bomb.pdf")), 200 * 1024 * 1024);
         QCOMPARE(workerAnswer({path(QStringLiteral("bomb.pdf")), QString(), false},
@@ -370,7 +373,9 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const {
+        return m_dir.filePath(name);
+    }
 
     QTemporaryDir m_dir;
     QString m_marker;

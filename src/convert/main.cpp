@@ -183,7 +183,14 @@ int main(int argc, char *argv[]) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         return 0;
-    if (const unsigned long megabytes = optionValue(argc, argv, "--memory-limit")) {
+        // AddressSanitizer's shadow memory needs terabytes of address space: no limit there.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool limitMemory = false;
+#else
+    const bool limitMemory = true;
+#endif
+    if (const unsigned long megabytes = optionValue(argc, argv, "--memory-limit");
+        megabytes > 0 && limitMemory) {
         const rlim_t bytes = rlim_t(megabytes) * 1024 * 1024;
         const struct rlimit limit = {bytes, bytes};
         ::setrlimit(RLIMIT_AS, &limit);

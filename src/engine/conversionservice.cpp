@@ -30,7 +30,11 @@ void ConversionService::forget(quint64 ticket) {
 }
 
 void ConversionService::limitChild(QProcess &process) const {
+#ifdef TESSALINE_ADDRESS_SANITIZER
+    const rlim_t bytes = 0;
+#else
     const rlim_t bytes = rlim_t(m_memoryLimitMegabytes) * 1024 * 1024;
+#endif
     process.setChildProcessModifier([bytes] {
         // Only async-signal-safe calls here: the child has just forked.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

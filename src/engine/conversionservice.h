@@ -9,6 +9,14 @@
 
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSALINE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSALINE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Converts several files at once, in the background. Each conversion has a ticket; its end is
 // told through finished(ticket), and only the one who holds the ticket takes or cancels it, so
 // several jobs can share one service.
@@ -50,7 +58,8 @@ public:
     void setTimeLimit(int seconds) { m_timeLimitSeconds = seconds; }
     int timeLimit() const { return m_timeLimitSeconds; }
     // The address space of each converter process, in megabytes (0: no limit). Set it before
-    // the first conversion.
+    // the first conversion. A build with AddressSanitizer reserves terabytes of address space
+    // for its shadow memory, so there the limit is not applied.
     void setMemoryLimit(int megabytes) { m_memoryLimitMegabytes = megabytes; }
     int memoryLimit() const { return m_memoryLimitMegabytes; }
 
