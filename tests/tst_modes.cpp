@@ -160,25 +160,18 @@ private Q_SLOTS:
         QVERIFY(h.prompts.errorReports.isEmpty());
     }
 
-    void numbersReportEachBadPieceAndGoOn() {
+    void badLineNumbersStopTheRunBeforeItStarts() {
         RunHarness h;
         h.sources.append(path(QStringLiteral("letters.pdf")));
-        QString input = QStringLiteral("1,x,,3");
-        LineNumberMode mode(input);
-        h.prompts.onMessage = [&](const QString &) {
-            // Every piece was reported before the run's end.
-            QCOMPARE(h.prompts.errorReports.size(), 2);
-        };
+        LineNumberMode mode(QStringLiteral("1,x,,3"));
         const RunReport report = h.run(mode);
-        QVERIFY(report.started);
-        QCOMPARE(h.prompts.errorReports.size(), 2);
-        for (const QString &text : std::as_const(h.prompts.errorReports)) {
-            QVERIFY2(text.startsWith(QStringLiteral(
-                         "Type mismatch\r\nin Korvane2021/08/31.Form1.PushButton7_Click at line ")),
-                     qPrintable(text));
-        }
-        QCOMPARE(h.firstCells(), QStringList{QStringLiteral("Alpha")});
-        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
+        QVERIFY(!report.started);
+        QCOMPARE(report.end, RunEnd::MissingInput);
+        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral(
+                                         "Type line numbers as whole numbers separated by "
+                                         "commas (1,5,7). Not a line number: \"x\", (nothing)")});
+        QVERIFY(h.prompts.errorReports.isEmpty());
+        QCOMPARE(h.results.count(), 0);
     }
 
     void numbersWithoutFilesStillRun() {
@@ -402,14 +395,14 @@ private Q_SLOTS:
         QVERIFY2(o.err.contains(message), qPrintable(o.err));
     }
 
-    void commandLineNumberErrorsGoOn() {
+    void commandLineNumberErrorsStopTheRun() {
         const CliOutcome o = runCliInProcess(
             {QStringLiteral("--mode"), QStringLiteral("numbers"), QStringLiteral("--numbers"),
              QStringLiteral("2,40000,4"), path(QStringLiteral("letters.pdf"))});
-        QCOMPARE(o.status, 0);
-        QCOMPARE(o.out, QStringLiteral("Bravo\n"));
-        QVERIFY2(o.err.contains(QStringLiteral("Overflow")), qPrintable(o.err));
-        QCOMPARE(o.err.count(QStringLiteral("Application Error")), 1);
+        QCOMPARE(o.status, 2);
+        QCOMPARE(o.out, QString());
+        QVERIFY2(o.err.contains(QStringLiteral("Not a line number: \"40000\"")), qPrintable(o.err));
+        QCOMPARE(o.err.count(QStringLiteral("Application Error")), 0);
     }
 
     void commandLineUnknownMode() {

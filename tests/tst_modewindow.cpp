@@ -118,11 +118,16 @@ private Q_SLOTS:
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("Done.")});
 
         window.sources().append(path(QStringLiteral("totals.pdf")));
+        // A piece that is not a number is named, and no run starts.
         window.lineNumbersEdit()->setText(QStringLiteral("2,x,4"));
         click(&window, QStringLiteral("PushButton7"));
-        QCOMPARE(firstCells(window), QStringList{QStringLiteral("SUBTOTAL")});
-        QCOMPARE(prompts.errorReports.size(), 1);
-        QVERIFY(prompts.errorReports[0].contains(QStringLiteral("Form1.PushButton7_Click")));
+        QCOMPARE(firstCells(window), QStringList{});
+        QVERIFY(prompts.errorReports.isEmpty());
+        QVERIFY(prompts.messages.last().endsWith(QStringLiteral("Not a line number: \"x\"")));
+        window.lineNumbersEdit()->setText(QStringLiteral("2,4"));
+        click(&window, QStringLiteral("PushButton7"));
+        QCOMPARE(firstCells(window),
+                 (QStringList{QStringLiteral("SUBTOTAL"), QStringLiteral("Sum: 5")}));
 
         window.lineNumbersEdit()->clear();
         click(&window, QStringLiteral("PushButton7"));

@@ -19,18 +19,25 @@ RunShape LineNumberMode::shape() const {
 QString LineNumberMode::missingInput() const {
     if (m_text.isEmpty())
         return QStringLiteral("Fill out text to use to extract lines.");
+    // Every piece is checked before the run: a run over a list it cannot read would end as
+    // "Done." with nothing found.
+    QStringList bad;
+    for (const LineNumberPiece &piece : parseLineNumbers(m_text)) {
+        if (!piece.number)
+            bad << (piece.text.trimmed().isEmpty()
+                        ? QStringLiteral("(nothing)")
+                        : QLatin1Char('"') + piece.text + QLatin1Char('"'));
+    }
+    if (!bad.isEmpty())
+        return QStringLiteral("Type line numbers as whole numbers separated by commas (1,5,7). "
+                              "Not a line number: ") +
+               bad.join(QStringLiteral(", "));
     return {};
 }
 
 void LineNumberMode::prepare(Prompts &prompts) {
+    Q_UNUSED(prompts);
     m_numbers = parseLineNumbers(m_text);
-    Procedure procedure(prompts, location());
-    for (const LineNumberPiece &piece : m_numbers) {
-        procedure.step(4, [&] {
-            if (!piece.number)
-                throw StepError(piece.error);
-        });
-    }
 }
 
 namespace {

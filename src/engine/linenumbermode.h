@@ -15,8 +15,9 @@ public:
 
     QString location() const override;
     RunShape shape() const override;
+    // Also checks the list's pieces: one that is not a whole number ends the run before it
+    // starts, with a message naming it.
     QString missingInput() const override;
-    // Converts the list; each piece that is not a whole number is reported on its own.
     void prepare(Prompts &prompts) override;
     void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
 
