@@ -340,7 +340,7 @@ private Q_SLOTS:
         for (const QString &button :
              {QStringLiteral("PushButton6"), QStringLiteral("PushButton12")})
             window.button(button)->click();
-        const QString dialog = QStringLiteral("Save|Text Files (*.txt);;All Files (*.*)|");
+        const QString dialog = QStringLiteral("Save|Text Files (*.txt);;All Files (*)|");
         QCOMPARE(prompts.dialogs, (QStringList{dialog, dialog}));
     }
 

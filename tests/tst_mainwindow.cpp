@@ -3,15 +3,19 @@
 // cleaning up after a termination signal.
 #include "app/ui/mainwindow.h"
 #include "base/applicationtitle.h"
+#include "filelist/sourcefilelist.h"
+#include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -25,6 +29,8 @@
 
 #include <csignal>
 #include <memory>
+
+using namespace PdfFixtures;
 
 namespace {
 QSettings storedSettings() {
@@ -369,6 +375,57 @@ private Q_SLOTS:
         // A double-click on an empty table does nothing.
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(results.count(), 0);
+    }
+
+    void keyboardCountsAndConveniences() {
+        QTemporaryDir dir;
+        writeTextPdf(dir.filePath(QStringLiteral("a.pdf")),
+                     QStringList{QStringLiteral("alpha line"), QStringLiteral("beta line")});
+        writeTextPdf(dir.filePath(QStringLiteral("folder/b.pdf")),
+                     QStringList{QStringLiteral("gamma line")});
+        auto window = start();
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Every push button says what it does.
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+
+        // Paths given at start are listed as a drop lists them: a folder by its files.
+        window->addPaths(
+            {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("folder"))});
+        QCOMPARE(window->sources().paths(),
+                 (QStringList{dir.filePath(QStringLiteral("a.pdf")),
+                              dir.filePath(QStringLiteral("folder/b.pdf"))}));
+        auto *status = window->findChild<QLabel *>(QStringLiteral("StatusCounts"));
+        QVERIFY(status);
+        QVERIFY2(status->text().startsWith(QStringLiteral("2 file(s) listed, 0 row(s)")),
+                 qPrintable(status->text()));
+
+        // Enter in a mode's field runs that mode.
+        window->containingTextEdit()->setText(QStringLiteral("line"));
+        QSignalSpy ended(window.get(), &MainWindow::runningChanged);
+        QTest::keyClick(window->containingTextEdit(), Qt::Key_Return);
+        while (window->isRunning())
+            QVERIFY(ended.wait(30000));
+        QCOMPARE(window->results().count(), 3);
+        QVERIFY2(status->text().contains(QStringLiteral("the last run added 3 row(s)")),
+                 qPrintable(status->text()));
+
+        // Ctrl+C copies the selected row, Delete removes it.
+        QTableView *results = window->resultView();
+        results->setFocus();
+        results->selectRow(1);
+        QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta line\n"));
+        QTest::keyClick(results, Qt::Key_Delete);
+        QCOMPARE(window->results().count(), 2);
+        QCOMPARE(window->results().row(1).first, QStringLiteral("gamma line"));
+
+        // The preview goes with the list.
+        window->preview().setStringList({QStringLiteral("a preview")});
+        window->sources().clear();
+        QCOMPARE(window->preview().rowCount(), 0);
     }
 
     // The real program: its private folder lives while it runs and goes when a termination

@@ -205,6 +205,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->texts(), (QStringList{QStringLiteral("dog"), QStringLiteral(" ab "),
                                                QStringLiteral("cat")}));
 
+        // The text just added shows in the box.
+        QCOMPARE(dialog->textSetBox()->currentText(), QStringLiteral("cat"));
+        dialog->textSetBox()->setCurrentIndex(-1);
         click(dialog, QStringLiteral("PushButton1")); // nothing selected
         QCOMPARE(dialog->texts().size(), 3);
         dialog->textSetBox()->setCurrentIndex(1);

@@ -19,6 +19,12 @@ int main(int argc, char *argv[]) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
 
+    // Files and folders named on the command line ("Open With" of a file manager) are listed as
+    // a drop would list them.
+    const QStringList paths = QCoreApplication::arguments().mid(1);
+    if (!paths.isEmpty())
+        window.addPaths(paths);
+
     window.show();
     return app.exec();
 }

@@ -315,6 +315,7 @@ void ExtractionJob::beginFile() {
         m_progress.setCaption(QStringLiteral("Processing: ") + fileNameOfPath(path));
     }
     m_mode->beginFile(path);
+    Q_EMIT fileBegun(m_position, fileCount());
 }
 
 void ExtractionJob::startConversions() {

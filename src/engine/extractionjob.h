@@ -113,6 +113,8 @@ Q_SIGNALS:
     // The checks passed and the files are about to be read.
     void filesBegun();
     void fileFailed(const RunFailure &failure);
+    // Reading file position (from 1) of count begins.
+    void fileBegun(int position, int count);
     void finished(const RunReport &report);
 
 private:

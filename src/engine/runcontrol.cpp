@@ -19,6 +19,7 @@ ExtractionJob *RunControl::prepare(std::unique_ptr<ExtractionMode> mode) {
         job->deleteLater();
         Q_EMIT runningChanged(false);
     });
+    connect(job, &ExtractionJob::fileBegun, this, &RunControl::fileBegun);
     Q_EMIT runningChanged(true);
     return job;
 }

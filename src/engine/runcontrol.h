@@ -42,6 +42,8 @@ public:
 
 Q_SIGNALS:
     void runningChanged(bool running);
+    // The run under way has begun reading file position (from 1) of count.
+    void fileBegun(int position, int count);
 
 private:
     Sources m_sources;

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTimer>
@@ -123,6 +124,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
 
     buildControls();
     connectSettings();
+    connectConveniences();
     connectSourceListCommands(*this);
     connectFolderCommands(*this);
     connectSampleCommands(*this);
@@ -320,6 +322,96 @@ void MainWindow::buildControls() {
     applyResultWidths();
     // Wide enough that the results column shows whole beside the options at their natural size.
     resize(pixelsForTwips(17700, this), pixelsForTwips(10500, this));
+}
+
+// What people expect of a window beyond its commands: Enter in a mode's field runs that mode,
+// every button says what it does, the preview goes with the list, and a status bar counts.
+void MainWindow::connectConveniences() {
+    const auto runOnEnter = [this](QLineEdit *edit, const QString &button) {
+        connect(edit, &QLineEdit::returnPressed, this, [this, button] {
+            if (QPushButton *run = this->button(button); run && run->isEnabled())
+                run->click();
+        });
+    };
+    runOnEnter(m_containingText, ObjectNames::ContainingButton);
+    runOnEnter(m_notContainingText, ObjectNames::NotContainingButton);
+    runOnEnter(m_lineNumbersText, ObjectNames::LineNumbersButton);
+
+    const std::pair<QString, const char *> tips[] = {
+        {ObjectNames::AddFilesButton, "Choose PDF files to add to the list."},
+        {ObjectNames::AddFolderButton,
+         "Add every file with an extension you type, in a folder and all its sub-folders."},
+        {ObjectNames::ClearSourcesButton, "Remove every file from the list of PDF files."},
+        {ObjectNames::LoadSamplesButton, "Add the sample PDFs that come with Tessaline."},
+        {ObjectNames::RemoveContainingButton, "Remove the listed files whose path holds a text."},
+        {ObjectNames::RemoveNotContainingButton,
+         "Remove the listed files whose path does not hold a text."},
+        {ObjectNames::AllLinesButton, "Extract every line of every listed file."},
+        {ObjectNames::HelpButton, "How Tessaline works."},
+        {ObjectNames::ContainingButton, "Extract the lines that hold the text beside it."},
+        {ObjectNames::NotContainingButton,
+         "Extract the lines that do not hold the text beside it."},
+        {ObjectNames::LineNumbersButton, "Extract the lines with the numbers beside it (1,5,7)."},
+        {ObjectNames::LineNumbersHelpButton, "How to extract lines by number."},
+        {ObjectNames::BetweenButton, "Extract every piece between a start text and an end text."},
+        {ObjectNames::BetweenHelpButton, "How to extract between two texts."},
+        {ObjectNames::TextSetButton, "Extract the lines that hold any text of a set."},
+        {ObjectNames::TextSetHelpButton, "How to extract with a set of texts."},
+        {ObjectNames::SaveSpacedButton, "Save the results as a text file with aligned columns."},
+        {ObjectNames::SaveCommaButton, "Save the first cell of each result, comma-delimited."},
+        {ObjectNames::ClearResultsButton, "Remove every row from the results."},
+        {ObjectNames::CopyResultsButton, "Copy the results to the clipboard, TAB-separated."},
+    };
+    for (const auto &[name, tip] : tips) {
+        if (QPushButton *pushButton = button(name); pushButton && pushButton->toolTip().isEmpty())
+            pushButton->setToolTip(QString::fromLatin1(tip));
+    }
+
+    // A preview of a file that is no longer listed goes when the list is emptied.
+    connect(m_sources, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_sources->count() == 0)
+            m_preview->setStringList({});
+    });
+
+    auto *status = new QLabel;
+    status->setObjectName(QStringLiteral("StatusCounts"));
+    statusBar()->addWidget(status, 1);
+    const auto showCounts = [this, status] {
+        QString text = QStringLiteral("%1 file(s) listed, %2 row(s) in the results")
+                           .arg(m_sources->count())
+                           .arg(m_results->count());
+        if (m_runs->isRunning() && m_runFile > 0)
+            text += QStringLiteral(" | file %1 of %2, %3 row(s) so far")
+                        .arg(m_runFile)
+                        .arg(m_runFiles)
+                        .arg(m_results->count() - m_rowsBeforeRun);
+        else if (!m_lastRunSummary.isEmpty())
+            text += QStringLiteral(" | ") + m_lastRunSummary;
+        status->setText(text);
+    };
+    for (QAbstractItemModel *model :
+         std::initializer_list<QAbstractItemModel *>{m_sources, m_results}) {
+        connect(model, &QAbstractItemModel::rowsInserted, status, showCounts);
+        connect(model, &QAbstractItemModel::rowsRemoved, status, showCounts);
+        connect(model, &QAbstractItemModel::modelReset, status, showCounts);
+    }
+    connect(m_runs, &RunControl::fileBegun, status, [this, showCounts](int position, int count) {
+        m_runFile = position;
+        m_runFiles = count;
+        showCounts();
+    });
+    connect(m_runs, &RunControl::runningChanged, status, [this, showCounts](bool running) {
+        if (running) {
+            m_rowsBeforeRun = m_results->count();
+            m_runFile = 0;
+            m_lastRunSummary.clear();
+        } else {
+            m_lastRunSummary = QStringLiteral("the last run added %1 row(s)")
+                                   .arg(std::max(0, m_results->count() - m_rowsBeforeRun));
+        }
+        showCounts();
+    });
+    showCounts();
 }
 
 // Every input is written the moment it changes, so nothing needs saving at exit.
@@ -541,6 +633,10 @@ ConverterSetup MainWindow::converterSetup() {
 
 bool MainWindow::isRunning() const {
     return m_runs->isRunning();
+}
+
+void MainWindow::addPaths(const QStringList &paths) {
+    addDroppedPaths(*this, paths);
 }
 
 bool MainWindow::hasWork() const {

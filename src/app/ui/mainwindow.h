@@ -67,6 +67,8 @@ public:
     void stopRun();
     // True while a run or a preview is under way.
     bool hasWork() const;
+    // Lists files and folders as a drop onto the source list does.
+    void addPaths(const QStringList &paths);
 
     // The hourglass is the busy sign other commands read.
     bool isBusy() const override;
@@ -112,6 +114,7 @@ protected:
 private:
     void buildControls();
     void connectSettings();
+    void connectConveniences();
     void installPointerConventions();
     void load();
     void buildConversionOptions(QVBoxLayout *layout);
@@ -136,6 +139,11 @@ private:
     PreviewCommand *m_previewCommand = nullptr;
     std::vector<std::function<void()>> m_closingActions;
     bool m_busy = false;
+    // The status bar's counts of the run under way and of the last one.
+    int m_runFile = 0;
+    int m_runFiles = 0;
+    int m_rowsBeforeRun = 0;
+    QString m_lastRunSummary;
     bool m_previewBusy = false;
     bool m_closing = false;
     std::optional<QCursor> m_handCursor;

@@ -97,10 +97,9 @@ void TextSetDialog::addText() {
         m_host.prompts().inputBox(QStringLiteral("Enter text:"), QString(), QString());
     if (!answer || answer->isEmpty())
         return;
-    // A drop-down list selects nothing until the user picks an entry.
-    const int selected = m_texts->currentIndex();
+    // The text just added shows, so the user sees it went in.
     m_texts->addItem(*answer);
-    m_texts->setCurrentIndex(selected);
+    m_texts->setCurrentIndex(m_texts->count() - 1);
 }
 
 void TextSetDialog::removeSelectedText() {

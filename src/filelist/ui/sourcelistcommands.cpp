@@ -31,7 +31,7 @@ void addFiles(FileListHost &host) {
     command.step(1, [&] {
         chosen = host.prompts().openFileNames(
             QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            QStringLiteral("PDF Files (*.pdf);;All Files (*.*)"), QString());
+            QStringLiteral("PDF Files (*.pdf);;All Files (*)"), QString());
     });
     command.step(2, [&] {
         if (chosen.isEmpty())
@@ -46,7 +46,9 @@ void addFiles(FileListHost &host) {
 }
 
 // Files are listed as dropped; a folder is scanned for every file below it.
-void addDropped(FileListHost &host, const QStringList &paths) {
+} // namespace
+
+void addDroppedPaths(FileListHost &host, const QStringList &paths) {
     for (const QString &path : paths) {
         if (QFileInfo(path).isDir())
             scanDroppedFolder(host, path);
@@ -54,6 +56,8 @@ void addDropped(FileListHost &host, const QStringList &paths) {
             host.sources().append(path);
     }
 }
+
+namespace {
 
 void removeSelected(FileListHost &host) {
     if (host.isBusy() || host.sources().count() == 0)
@@ -97,7 +101,7 @@ void connectSourceListCommands(FileListHost &host) {
     QPushButton *clear = host.button(ObjectNames::ClearSourcesButton);
     QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearList(host); });
     QObject::connect(view, &SourceListView::filesDropped, view,
-                     [&host](const QStringList &paths) { addDropped(host, paths); });
+                     [&host](const QStringList &paths) { addDroppedPaths(host, paths); });
     QObject::connect(view, &SourceListView::removeRequested, view,
                      [&host] { removeSelected(host); });
 }

@@ -16,7 +16,7 @@
 namespace {
 
 const QString saveTitle = QStringLiteral("Save");
-const QString saveFilters = QStringLiteral("Text Files (*.txt);;All Files (*.*)");
+const QString saveFilters = QStringLiteral("Text Files (*.txt);;All Files (*)");
 
 // The save dialog and the overwrite question; the chosen path, or empty to stop.
 QString askForTarget(Procedure &command) {

@@ -5,9 +5,15 @@
 #include "results/resulttable.h"
 #include "results/ui/resultshost.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,11 +35,36 @@ void removeSelectedRow(ResultsHost &host) {
         host.results().removeRowAt(rows.first().row());
 }
 
+// The selected rows as the clipboard copy writes rows: cells TAB-separated, one line each.
+void copySelectedRows(ResultsHost &host) {
+    const QItemSelectionModel *selection = host.resultView()->selectionModel();
+    QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    const bool twoColumns = host.results().columnCount() == 2;
+    QString text;
+    for (const QModelIndex &index : std::as_const(rows)) {
+        const ResultRow &row = host.results().row(index.row());
+        text += twoColumns ? row.first + QLatin1Char('\t') + row.second : row.first;
+        text += QLatin1Char('\n');
+    }
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
 } // namespace
 
 void connectResultListCommands(ResultsHost &host) {
     QPushButton *clear = host.button(ObjectNames::ClearResultsButton);
     QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearResults(host); });
-    QObject::connect(host.resultView(), &QTableView::doubleClicked, host.resultView(),
-                     [&host] { removeSelectedRow(host); });
+    QTableView *view = host.resultView();
+    QObject::connect(view, &QTableView::doubleClicked, view, [&host] { removeSelectedRow(host); });
+    // Delete removes the selected row as a double-click does; Ctrl+C copies the selected rows.
+    auto *remove = new QShortcut(QKeySequence::Delete, view);
+    remove->setContext(Qt::WidgetShortcut);
+    QObject::connect(remove, &QShortcut::activated, view, [&host] { removeSelectedRow(host); });
+    auto *copy = new QShortcut(QKeySequence::Copy, view);
+    copy->setContext(Qt::WidgetShortcut);
+    QObject::connect(copy, &QShortcut::activated, view, [&host] { copySelectedRows(host); });
 }
