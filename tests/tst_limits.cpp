@@ -3,6 +3,7 @@
 // over-long passwords. Each is named for what it is, and nothing is lost without a word.
 #include "engine/conversionrequest.h"
 #include "engine/extractionjob.h"
+#include "engine/processpool.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
 #include "filesizelimit.h"
@@ -180,10 +181,18 @@ private Q_SLOTS:
         QFile::remove(path(QStringLiteral("aes.txt")));
     }
 
+    void unwritableOutputIsNamedInTheStatus_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("rows") << QStringList{};
+        QTest::newRow("preview") << QStringList{QStringLiteral("--preview")};
+        QTest::newRow("list") << QStringList{QStringLiteral("--list")};
+        QTest::newRow("json") << QStringList{QStringLiteral("--json")};
+    }
     void unwritableOutputIsNamedInTheStatus() {
+        QFETCH(QStringList, arguments);
         QProcess cli;
         cli.setStandardOutputFile(QStringLiteral("/dev/full"));
-        cli.start(QStringLiteral(TESSALINE_CLI), {path(QStringLiteral("a.pdf"))});
+        cli.start(QStringLiteral(TESSALINE_CLI), arguments << path(QStringLiteral("a.pdf")));
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 3);
         QVERIFY(cli.readAllStandardError().contains("could not all be written to standard output"));
@@ -244,6 +253,46 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(30000));
         QTRY_COMPARE_WITH_TIMEOUT(
             QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1, 30000);
+    }
+
+    void aWorkerThatCannotRunIsNoWorker() {
+        // Executable, but not a program this machine can run: pdftotext processes do the work.
+        writeFile(path(QStringLiteral("not-a-program")), "\x7f"
+                                                         "ELF garbage");
+        QFile::setPermissions(path(QStringLiteral("not-a-program")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QVERIFY(!WorkerPool(path(QStringLiteral("not-a-program")), 1).canStart());
+        QVERIFY(WorkerPool(QStringLiteral(TESSALINE_CONVERT), 1).canStart());
+    }
+
+    void stoppingStartsNoConverterForQueuedFiles() {
+        // Every conversion start is counted; each sleeps until stopped.
+        const QString counter = path(QStringLiteral("starts"));
+        QFile::remove(counter);
+        const QString converter = path(QStringLiteral("counting-sleeper"));
+        writeFile(converter, "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec " +
+                                 m_marker.toUtf8() + "\n");
+        QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        RunHarness h(converter);
+        h.service = std::make_shared<ProcessPool>(converter, 2);
+        for (int i = 0; i < 10; ++i)
+            h.sources.append(path(QStringLiteral("a.pdf")));
+        const auto started = [&counter] {
+            QFile starts(counter);
+            return starts.open(QIODevice::ReadOnly) ? int(starts.readAll().count('\n')) : 0;
+        };
+        h.onStart = [&](ExtractionJob &job) {
+            // Once both converters run, stop.
+            QObject::connect(&job, &ExtractionJob::fileBegun, &job, [&] {
+                QTimer::singleShot(0, &job, [&] {
+                    QTRY_COMPARE_WITH_TIMEOUT(started(), 2, 30000);
+                    job.cancel();
+                });
+            });
+        };
+        QCOMPARE(h.run().end, RunEnd::Stopped);
+        QCOMPARE(started(), 2);
+        QCOMPARE(QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker}), 1);
     }
 
     void workersStartOnlyForFilesThatNeedConverting() {

@@ -266,6 +266,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (listRequested(parser)) {
         for (const QString &path : sources.paths())
             out << path << QLatin1Char('\n');
+        if (!outputWritten(out, err))
+            return ExitStatus::OutputFailed;
         return incomplete ? ExitStatus::SomeNotRead : ExitStatus::AllRead;
     }
 

@@ -113,11 +113,23 @@ QString previewRequested(const QCommandLineParser &parser) {
     return parser.isSet(previewOption()) ? parser.value(previewOption()) : QString();
 }
 
+bool outputWritten(QTextStream &out, QTextStream &err) {
+    out.flush();
+    const auto *device = qobject_cast<const QFileDevice *>(out.device());
+    if (out.status() == QTextStream::Ok && (!device || device->error() == QFileDevice::NoError))
+        return true;
+    err << QStringLiteral("tessaline-cli: the results could not all be written to standard output")
+        << Qt::endl;
+    return false;
+}
+
 int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err) {
     for (const QString &row : preview.rows)
         out << row << QLatin1Char('\n');
-    out.flush();
+    const bool written = outputWritten(out, err);
     err.flush();
+    if (!written)
+        return ExitStatus::OutputFailed;
     return preview.outcome == TextOutcome::TextReadable ? ExitStatus::AllRead
                                                         : ExitStatus::SomeNotRead;
 }
@@ -131,14 +143,7 @@ WrittenResults writeResults(const QCommandLineParser &parser, const ResultTable 
         out << Exports::clipboardText(results);
     else
         printRows(results, out);
-    out.flush();
-    const auto *device = qobject_cast<const QFileDevice *>(out.device());
-    if (out.status() != QTextStream::Ok || (device && device->error() != QFileDevice::NoError)) {
-        written.rows = false;
-        err << QStringLiteral("tessaline-cli: the results could not all be written to standard "
-                              "output")
-            << Qt::endl;
-    }
+    written.rows = outputWritten(out, err);
 
     // Failures are reported on err as the window would show them, and make the status 1. The
     // results of a stopped run never take the place of a file that is there.

@@ -16,6 +16,8 @@ void addOutputOptions(QCommandLineParser &parser);
 std::optional<int> checkOutputOptions(const QCommandLineParser &parser, QTextStream &err);
 // The PDF whose preview replaces the run, or empty.
 QString previewRequested(const QCommandLineParser &parser);
+// Flushes out; false, said on err, when not everything reached it.
+bool outputWritten(QTextStream &out, QTextStream &err);
 // Prints a preview's rows; its exit status.
 int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err);
 struct WrittenResults {

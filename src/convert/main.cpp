@@ -3,6 +3,7 @@
 // other, so a run does not pay for a process start per file.
 //
 // Usage: tessaline-convert [--memory-limit MEGABYTES] [--time-limit SECONDS]
+//        tessaline-convert --check    (exits 0 at once: it runs here)
 // The memory limit caps the worker's address space; the time limit ends the worker when one
 // conversion runs longer (a little later than its parent would end it). The worker also ends
 // when its parent does.
@@ -57,7 +58,9 @@ volatile std::sig_atomic_t converting = 0;
 char createdTextPath[4096] = {};
 
 // Poppler ends the process with abort() when an allocation fails; under the memory limit that is
-// what running out of memory looks like. The answer is written before the worker goes.
+// what running out of memory looks like, so every abort during a conversion is answered as one
+// (a failed assertion would be named the same way). The answer is written before the worker
+// goes.
 void onAbort(int) {
     if (converting) {
         if (createdTextPath[0] != '\0')
@@ -178,6 +181,9 @@ unsigned long optionValue(int argc, char *argv[], const char *name) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Run with --check, it only shows that it can run here.
+    if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
+        return 0;
     // The worker goes with its parent, whatever ends the parent.
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -220,10 +220,10 @@ void ExtractionJob::cancel() {
     m_stopRequested = true;
     // A file whose text is ready is still read; everything else ends now.
     const int keep = m_conversions.isDone(m_current) ? m_current : 0;
-    for (const auto &[position, id] : m_started) {
-        Q_UNUSED(position);
-        m_conversions.cancel(id);
-    }
+    // The last started first: queued conversions leave the queue before a running one frees its
+    // converter, so no converter starts only to be ended.
+    for (auto started = m_started.rbegin(); started != m_started.rend(); ++started)
+        m_conversions.cancel(started->second);
     m_started.clear();
     if (keep == 0 && m_current != 0) {
         m_conversions.cancel(m_current);

@@ -197,6 +197,7 @@ void JobConversions::cancel(int id) {
 }
 
 void JobConversions::cancelAll() {
+    // The last started first, so that no queued conversion starts when a running one ends.
     while (!m_entries.empty())
-        cancel(m_entries.begin()->first);
+        cancel(m_entries.rbegin()->first);
 }

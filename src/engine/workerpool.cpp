@@ -33,7 +33,16 @@ QString WorkerPool::installedWorker() {
 }
 
 bool WorkerPool::canStart() const {
-    return QFileInfo(m_workerPath).isExecutable();
+    // The program is run once to show it runs here; no worker stays.
+    if (!QFileInfo(m_workerPath).isExecutable())
+        return false;
+    QProcess check;
+    check.setStandardInputFile(QProcess::nullDevice());
+    check.setStandardOutputFile(QProcess::nullDevice());
+    check.setStandardErrorFile(QProcess::nullDevice());
+    check.start(m_workerPath, {QStringLiteral("--check")});
+    return check.waitForFinished(30000) && check.exitStatus() == QProcess::NormalExit &&
+           check.exitCode() == 0;
 }
 
 int WorkerPool::liveWorkers() const {
@@ -172,8 +181,9 @@ void WorkerPool::readAnswer(Worker &worker) {
     worker.ticket = 0;
     worker.answer.clear();
     worker.limit->stop();
-    // A worker that ran out of memory ends after its answer: a fresh one takes the next file.
-    if (ok && exitCode == OutOfMemory)
+    // A worker that ran out of memory ends after its answer, and one that answered nonsense is
+    // out of step: a fresh one takes the next file.
+    if (!ok || exitCode == OutOfMemory)
         retire(worker);
     complete(ticket, ok ? exitCode : Crashed);
     dispatch();

@@ -23,8 +23,8 @@ public:
 
     // The worker program beside this one, or empty when there is none.
     static QString installedWorker();
-    // True when the worker program can be run. The workers start when there is work for them, so
-    // a run whose texts all come from a cache starts none.
+    // True when the worker program runs here (it is run once, with --check, to see). The workers
+    // start when there is work for them, so a run whose texts all come from a cache starts none.
     bool canStart() const;
     // How many workers run now.
     int liveWorkers() const;

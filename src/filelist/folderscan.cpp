@@ -4,7 +4,9 @@
 #include "base/legacynames.h"
 #include "filelist/normalizepath.h"
 
+#include <QCollator>
 #include <QFile>
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -274,6 +276,8 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
     // the next level, and each level is appended once it has been listed itself.
     QStringList level = folders;
     bool first = true;
+    QCollator collator;
+    collator.setNumericMode(true);
     while (!level.isEmpty()) {
         QStringList found;
         QStringList kept;
@@ -288,8 +292,15 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
                 !listFolder(folder, found, hooks, walk ? &*walk : nullptr, matcher, &names))
                 continue;
             kept.append(folder);
-            if (files)
+            // Within a folder, files come in the order people read names in, not the file
+            // system's: "page 2" before "page 10".
+            if (files) {
+                std::sort(names.begin(), names.end(),
+                          [&collator](const QString &a, const QString &b) {
+                              return collator.compare(a, b) < 0;
+                          });
                 files->append(names);
+            }
         }
         if (first) {
             // Folders that could not be listed leave the caller's list.

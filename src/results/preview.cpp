@@ -123,14 +123,20 @@ void PreviewJob::cancel() {
     if (m_finished || m_cancelled)
         return;
     m_cancelled = true;
+    // The bar leaves "Please wait.. " when the wait it showed ends.
+    if (m_ticker.isActive() && m_polls >= 50)
+        m_feedback.setCaption(ProgressModel::restingCaption());
     m_ticker.stop();
     m_conversions.cancelAll();
-    // A prompt of this job is open: the job ends once it is answered, not under it.
-    if (!m_prompting)
+    // A box of this job is open (its password prompt, or an error report while its text is
+    // read): the job ends once it is answered, not under it.
+    if (!m_prompting && !m_finishing)
         endCancelled();
 }
 
 void PreviewJob::endCancelled() {
+    if (m_finished)
+        return;
     m_finished = true;
     FilePreview preview;
     preview.cancelled = true;
@@ -146,6 +152,9 @@ void PreviewJob::conversionEnded() {
 }
 
 void PreviewJob::finish() {
+    if (m_finished)
+        return;
+    m_finishing = true;
     FilePreview preview;
     ConversionResult result;
     m_procedure->step(6, [&] {
@@ -172,6 +181,11 @@ void PreviewJob::finish() {
         });
         finishConversion(result);
     });
+    m_finishing = false;
+    if (m_cancelled) {
+        endCancelled();
+        return;
+    }
     m_finished = true;
     Q_EMIT finished(preview);
 }

@@ -68,6 +68,7 @@ private:
     bool m_finished = false;
     bool m_cancelled = false;
     bool m_prompting = false;
+    bool m_finishing = false;
     // The conversion's feedback starts from an empty caption and value 0, whatever the bar
     // shows; what it sets here reaches the bar.
     ProgressModel m_feedback;
