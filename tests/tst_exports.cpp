@@ -340,8 +340,12 @@ private Q_SLOTS:
         for (const QString &button :
              {QStringLiteral("PushButton6"), QStringLiteral("PushButton12")})
             window.button(button)->click();
-        const QString dialog = QStringLiteral("Save|Text Files (*.txt);;All Files (*)|");
-        QCOMPARE(prompts.dialogs, (QStringList{dialog, dialog}));
+        // Each dialog is titled after its command; "All Files" matches every file.
+        QCOMPARE(prompts.dialogs,
+                 (QStringList{QStringLiteral("Save Results As Text File|Text Files (*.txt);;All "
+                                             "Files (*)|"),
+                              QStringLiteral("Save As Comma Delim. Text File|Text Files (*.txt);;"
+                                             "All Files (*)|")}));
     }
 
     void clipboardCommand() {

@@ -2,7 +2,9 @@
 // stored inputs, the pointer conventions, the results table's removals, and the real program
 // cleaning up after a termination signal.
 #include "app/ui/mainwindow.h"
+#include "app/ui/qtprompts.h"
 #include "base/applicationtitle.h"
+#include "engine/conversionrequest.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
@@ -15,16 +17,20 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -375,6 +381,47 @@ private Q_SLOTS:
         // A double-click on an empty table does nothing.
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(results.count(), 0);
+    }
+
+    void boxesFitTheScreen() {
+        QtPrompts prompts;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // 80 unreadable files with long paths: the list scrolls inside a box that fits, and
+        // can be copied as it is.
+        QString list = QStringLiteral("Done.\r\nThe following files could not be read:");
+        for (int i = 0; i < 80; ++i)
+            list +=
+                QStringLiteral("\r\n/") + QString(180, QLatin1Char('d')) +
+                QStringLiteral("/file%1.pdf  - password protected or text is protected.").arg(i);
+        QSize size;
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            size = box->size();
+            if (auto *view = box->findChild<QPlainTextEdit *>())
+                shown = view->toPlainText();
+            box->accept();
+        });
+        prompts.message(list);
+        QVERIFY(size.width() <= area.width() && size.height() <= area.height());
+        QCOMPARE(shown, QString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+        // A long path keeps the password prompt within the screen, and its file name shows.
+        const QString path =
+            QLatin1Char('/') + QString(400, QLatin1Char('p')) + QStringLiteral("/the file.pdf");
+        QString label;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            size = box->sizeHint();
+            label = box->labelText();
+            box->reject();
+        });
+        QCOMPARE(promptForPassword(prompts, path), QString());
+        QVERIFY(size.width() <= area.width());
+        QVERIFY(label.contains(QStringLiteral("the file.pdf")));
+        QVERIFY(label.contains(QChar(0x2026)));
     }
 
     void keyboardCountsAndConveniences() {

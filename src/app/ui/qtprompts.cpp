@@ -2,11 +2,20 @@
 
 #include "base/applicationtitle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QString title() {
@@ -19,42 +28,112 @@ QString forDisplay(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+QRect screenArea(const QWidget *parent) {
+    const QScreen *screen =
+        parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+}
+
+// Lines wider than a good share of the screen are cut in the middle, so a long path keeps its
+// file name and the box its buttons; the whole text goes to the tooltip.
+QString fitted(const QString &text, const QWidget *parent, bool &cut) {
+    const QFontMetrics metrics(parent ? parent->font() : QApplication::font());
+    const int width = screenArea(parent).width() * 3 / 5;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    cut = false;
+    for (QString &line : lines) {
+        const QString elided = metrics.elidedText(line, Qt::ElideMiddle, width);
+        if (elided != line) {
+            line = elided;
+            cut = true;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A message too long for a box (a failure list of many files) scrolls inside its box, and can
+// be selected and copied; the text is the same.
+constexpr int LinesInABox = 20;
+
+void showLongMessage(QWidget *parent, const QString &caption, const QString &text) {
+    QDialog box(parent);
+    box.setWindowTitle(caption);
+    auto *view = new QPlainTextEdit(text);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto *layout = new QVBoxLayout(&box);
+    layout->addWidget(view);
+    layout->addWidget(buttons);
+    const QRect area = screenArea(parent);
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    box.resize(std::min(widest + 80, area.width() * 4 / 5),
+               std::min(metrics.lineSpacing() * (LinesInABox + 2) + 80, area.height() * 4 / 5));
+    box.exec();
+}
+
 } // namespace
 
 void QtPrompts::message(const QString &text) {
-    QMessageBox box(QMessageBox::NoIcon, title(), forDisplay(text), QMessageBox::Ok, m_parent);
+    const QString shown = forDisplay(text);
+    if (shown.count(QLatin1Char('\n')) >= LinesInABox) {
+        showLongMessage(m_parent, title(), shown);
+        return;
+    }
+    bool cut = false;
+    QMessageBox box(QMessageBox::Information, title(), fitted(shown, m_parent, cut),
+                    QMessageBox::Ok, m_parent);
+    if (cut)
+        box.setToolTip(shown);
+    // Wide enough that the title shows, also over "Done." alone.
+    box.setStyleSheet(QStringLiteral("QLabel { min-width: 16em; }"));
     box.exec();
 }
 
 bool QtPrompts::question(const QString &text) {
-    QMessageBox box(QMessageBox::NoIcon, title(), forDisplay(text),
+    bool cut = false;
+    QMessageBox box(QMessageBox::Question, title(), fitted(forDisplay(text), m_parent, cut),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
+    if (cut)
+        box.setToolTip(forDisplay(text));
     return box.exec() == QMessageBox::Yes;
 }
 
 void QtPrompts::errorReport(const QString &text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Application Error"), forDisplay(text),
-                    QMessageBox::Ok, m_parent);
+    bool cut = false;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Application Error"),
+                    fitted(forDisplay(text), m_parent, cut), QMessageBox::Ok, m_parent);
+    if (cut)
+        box.setToolTip(forDisplay(text));
     box.exec();
 }
 
 std::optional<QString> QtPrompts::inputBox(const QString &prompt, const QString &caption,
                                            const QString &preset) {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(m_parent, caption.isEmpty() ? title() : caption, forDisplay(prompt),
-                              QLineEdit::Normal, preset, &ok);
+    bool cut = false;
+    const QString answer = QInputDialog::getText(m_parent, caption.isEmpty() ? title() : caption,
+                                                 fitted(forDisplay(prompt), m_parent, cut),
+                                                 QLineEdit::Normal, preset, &ok);
     if (!ok)
         return std::nullopt;
     return answer;
 }
 
 QString QtPrompts::password(const QString &prompt, const QString &caption) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(m_parent, caption.isEmpty() ? title() : caption, forDisplay(prompt),
-                              QLineEdit::Password, QString(), &ok);
-    return ok ? answer : QString();
+    QInputDialog box(m_parent);
+    box.setWindowTitle(caption.isEmpty() ? title() : caption);
+    bool cut = false;
+    box.setLabelText(fitted(forDisplay(prompt), m_parent, cut));
+    if (cut)
+        box.setToolTip(forDisplay(prompt));
+    box.setTextEchoMode(QLineEdit::Password);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QStringList QtPrompts::openFileNames(const QString &caption, const QString &filters,
@@ -64,9 +143,22 @@ QStringList QtPrompts::openFileNames(const QString &caption, const QString &filt
 
 QString QtPrompts::saveFileName(const QString &caption, const QString &filters,
                                 const QString &folder) {
-    // The overwrite question is the command's own.
-    return QFileDialog::getSaveFileName(m_parent, caption, folder, filters, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    // The overwrite question is the command's own. A name typed without an extension gets the
+    // one of the chosen filter.
+    QFileDialog dialog(m_parent, caption, folder, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+            dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.txt")) ? QStringLiteral("txt")
+                                                                             : QString());
+        });
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        dialog.selectFile(QStringLiteral("results.txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtPrompts::existingFolder(const QString &caption, const QString &initialFolder) {

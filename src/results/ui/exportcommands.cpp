@@ -15,14 +15,13 @@
 
 namespace {
 
-const QString saveTitle = QStringLiteral("Save");
+// The save dialog is titled after the command that asked.
 const QString saveFilters = QStringLiteral("Text Files (*.txt);;All Files (*)");
 
 // The save dialog and the overwrite question; the chosen path, or empty to stop.
-QString askForTarget(Procedure &command) {
+QString askForTarget(Procedure &command, const QString &title) {
     QString path;
-    command.step(2,
-                 [&] { path = command.prompts().saveFileName(saveTitle, saveFilters, QString()); });
+    command.step(2, [&] { path = command.prompts().saveFileName(title, saveFilters, QString()); });
     if (path.isEmpty())
         return path;
     bool confirmed = true;
@@ -39,7 +38,7 @@ void saveSpaced(ResultsHost &host) {
     Procedure command(host.prompts(), ErrorReport::location(
                                           ObjectNames::MainForm,
                                           ErrorLocations::clickOf(ObjectNames::SaveSpacedButton)));
-    const QString path = askForTarget(command);
+    const QString path = askForTarget(command, QStringLiteral("Save Results As Text File"));
     if (path.isEmpty())
         return;
     command.step(4, [&] { host.setBusy(true); });
@@ -52,7 +51,7 @@ void saveCommaDelimited(ResultsHost &host) {
     Procedure command(host.prompts(),
                       ErrorReport::location(ObjectNames::MainForm,
                                             ErrorLocations::clickOf(ObjectNames::SaveCommaButton)));
-    const QString path = askForTarget(command);
+    const QString path = askForTarget(command, QStringLiteral("Save As Comma Delim. Text File"));
     if (path.isEmpty())
         return;
     command.step(4, [&] { host.setBusy(true); });
