@@ -117,7 +117,10 @@ private Q_SLOTS:
         for (const auto &list : lists) {
             QCOMPARE(list.view->model()->columnCount(), 1);
             QCOMPARE(list.view->model()->headerData(0, Qt::Horizontal).toString(), list.title);
-            QCOMPARE(list.view->columnWidth(0), pixelsForTwips(list.twips, window.get()));
+            // The one column stretches over the list, never narrower than its set width.
+            QVERIFY(list.view->horizontalHeader()->stretchLastSection());
+            QVERIFY(list.view->columnWidth(0) >= std::min(pixelsForTwips(list.twips, window.get()),
+                                                          list.view->viewport()->width()));
             QCOMPARE(list.view->model()->rowCount(), 0);
         }
         QCOMPARE(window->sourceView()->objectName(), QStringLiteral("ListView1"));
@@ -468,6 +471,33 @@ private Q_SLOTS:
         QTest::keyClick(results, Qt::Key_Delete);
         QCOMPARE(window->results().count(), 2);
         QCOMPARE(window->results().row(1).first, QStringLiteral("gamma line"));
+
+        // F5 runs "Extract All Lines", F1 shows the help; widths the user set stay across runs.
+        window->sourceColumnBox()->setChecked(true);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        while (window->isRunning())
+            QVERIFY(ended.wait(30000));
+        QCOMPARE(window->results().layout(), ResultTable::Layout::TwoColumns);
+        results->setColumnWidth(0, 151);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        while (window->isRunning())
+            QVERIFY(ended.wait(30000));
+        QCOMPARE(results->columnWidth(0), 151);
+        const int last = results->model()->rowCount() - 1;
+        QCOMPARE(
+            results->model()->data(results->model()->index(last, 1), Qt::ToolTipRole).toString(),
+            QStringLiteral("gamma line"));
+        const qsizetype messages = m_prompts.messages.size();
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        QCOMPARE(m_prompts.messages.size(), messages + 1);
+
+        // Moving through the list with the keys previews each entry reached.
+        QSignalSpy previewed(window.get(), &MainWindow::previewFinished);
+        window->sourceView()->setCurrentIndex(window->sources().index(0, 0));
+        QVERIFY(previewed.isEmpty()); // set by the program, not by a key
+        QTest::keyClick(window->sourceView(), Qt::Key_Down);
+        QVERIFY(previewed.size() >= 2 || previewed.wait(30000));
+        QCOMPARE(window->preview().stringList().value(0), QStringLiteral("gamma line"));
 
         // The preview goes with the list.
         window->preview().setStringList({QStringLiteral("a preview")});

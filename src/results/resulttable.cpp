@@ -142,7 +142,9 @@ int ResultTable::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant ResultTable::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
+    // The tooltip holds the whole text, also of a piece that spans lines.
+    if (!index.isValid() || index.row() >= count() ||
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const ResultRow &row = m_rows[size_t(index.row())];
     return index.column() == 0 ? row.first : row.second;

@@ -38,6 +38,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -65,6 +67,12 @@ void setUpList(QTableView *view, const QString &name, const QString &tooltip) {
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setCornerButtonEnabled(false);
     view->setShowGrid(false);
+    // Paths are cut in the middle, so the file name shows; the last column takes the rest of
+    // the width; the list with the focus says so.
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setStyleSheet(
+        QStringLiteral("QTableView:focus { border: 1px solid palette(highlight); }"));
 }
 
 QTableView *makeList(const QString &name, QAbstractItemModel *model, const QString &tooltip) {
@@ -313,12 +321,27 @@ void MainWindow::buildControls() {
     auto *layout = new QHBoxLayout(central);
     layout->addWidget(splitter);
 
-    // Column widths follow the result table's layout.
+    // Column widths follow the result table's layout; widths the user set are kept for their
+    // layout, across runs.
     const auto applyResultWidths = [this] {
+        m_applyingWidths = true;
+        const QList<int> kept = m_userWidths.value(int(m_results->layout()));
         for (int c = 0; c < m_results->columnCount(); ++c)
-            m_resultList->setColumnWidth(c, pixelsForTwips(m_results->column(c).widthTwips, this));
+            m_resultList->setColumnWidth(
+                c,
+                c < kept.size() ? kept[c] : pixelsForTwips(m_results->column(c).widthTwips, this));
+        m_applyingWidths = false;
     };
     connect(m_results, &ResultTable::layoutChangedTo, this, applyResultWidths);
+    connect(m_resultList->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (m_applyingWidths || section >= m_results->columnCount() - 1)
+                    return;
+                QList<int> &kept = m_userWidths[int(m_results->layout())];
+                while (kept.size() <= section)
+                    kept << m_resultList->columnWidth(int(kept.size()));
+                kept[section] = size;
+            });
     applyResultWidths();
     // Wide enough that the results column shows whole beside the options at their natural size.
     resize(pixelsForTwips(17700, this), pixelsForTwips(10500, this));
@@ -366,6 +389,42 @@ void MainWindow::connectConveniences() {
         if (QPushButton *pushButton = button(name); pushButton && pushButton->toolTip().isEmpty())
             pushButton->setToolTip(QString::fromLatin1(tip));
     }
+
+    // Standard keys for the commands people use most; each does what its button does, and only
+    // when the button may be pressed.
+    const std::pair<QKeySequence, QString> keys[] = {
+        {QKeySequence::Open, ObjectNames::AddFilesButton},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), ObjectNames::AddFolderButton},
+        {QKeySequence::Save, ObjectNames::SaveSpacedButton},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ObjectNames::SaveCommaButton},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ObjectNames::CopyResultsButton},
+        {QKeySequence(Qt::Key_F5), ObjectNames::AllLinesButton},
+        {QKeySequence::HelpContents, ObjectNames::HelpButton},
+        {QKeySequence(Qt::Key_Escape), ObjectNames::StopButton},
+    };
+    for (const auto &[key, name] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, name = name] {
+            if (QPushButton *pushButton = button(name); pushButton && pushButton->isEnabled())
+                pushButton->click();
+        });
+        if (QPushButton *pushButton = button(name))
+            pushButton->setToolTip(pushButton->toolTip() + QStringLiteral(" (") +
+                                   key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
+    auto *quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+
+    // The results follow new rows while the view is at their end; a user who scrolled away is
+    // left where they are.
+    connect(m_results, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        const QScrollBar *bar = m_resultList->verticalScrollBar();
+        m_followResults = bar->value() == bar->maximum();
+    });
+    connect(m_results, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_followResults)
+            m_resultList->scrollToBottom();
+    });
 
     // A preview of a file that is no longer listed goes when the list is emptied.
     connect(m_sources, &QAbstractItemModel::modelReset, this, [this] {

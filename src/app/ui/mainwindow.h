@@ -10,6 +10,8 @@
 #include "results/ui/resultshost.h"
 
 #include <QCursor>
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QSet>
 
@@ -139,6 +141,10 @@ private:
     PreviewCommand *m_previewCommand = nullptr;
     std::vector<std::function<void()>> m_closingActions;
     bool m_busy = false;
+    bool m_followResults = true;
+    // Result column widths the user set, per layout (the last column stretches).
+    QHash<int, QList<int>> m_userWidths;
+    bool m_applyingWidths = false;
     // The status bar's counts of the run under way and of the last one.
     int m_runFile = 0;
     int m_runFiles = 0;

@@ -6,11 +6,31 @@
 #include "results/preview.h"
 #include "results/ui/resultshost.h"
 
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QStringListModel>
 #include <QTableView>
 
 PreviewCommand::PreviewCommand(ResultsHost &host, QObject *parent) : QObject(parent), m_host(host) {
     connect(host.sourceView(), &QTableView::clicked, this, &PreviewCommand::clicked);
+    // Moving through the list with the keyboard previews each entry reached; a click does that
+    // through clicked(), and the list changing under the cursor does not preview.
+    host.sourceView()->installEventFilter(this);
+    if (QItemSelectionModel *selection = host.sourceView()->selectionModel()) {
+        connect(selection, &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &current) {
+                    if (current.isValid() && m_keyPressed)
+                        clicked(current);
+                });
+    }
+}
+
+bool PreviewCommand::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress)
+        m_keyPressed = true;
+    else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+        m_keyPressed = false;
+    return QObject::eventFilter(watched, event);
 }
 
 void PreviewCommand::cancel() {

@@ -25,9 +25,13 @@ Q_SIGNALS:
     // The preview under way has ended, shown or cancelled.
     void idle();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void clicked(const QModelIndex &index);
 
     ResultsHost &m_host;
     QPointer<PreviewJob> m_job;
+    bool m_keyPressed = false; // a key is down on the source list
 };
