@@ -204,8 +204,24 @@ private Q_SLOTS:
         QTest::newRow("parent is a file") << QStringLiteral("old.txt/out.txt") << false;
         QTest::newRow("target is a folder") << QStringLiteral("folder") << false;
         QTest::newRow("disk full") << QStringLiteral("old.txt") << true;
-        if (::geteuid() != 0)
-            QTest::newRow("read-only folder") << QStringLiteral("ro/old.txt") << false;
+    }
+
+    void aFileInAFolderTheUserCannotWriteIsRewrittenInPlace() {
+        if (::geteuid() == 0)
+            QSKIP("Permissions do not bind root");
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("ro/old.txt")), "the old file\r\n");
+        QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        ResultTable table;
+        table.appendRow(QStringLiteral("row"));
+        ScriptedPrompts prompts;
+        QVERIFY(saveSpacedTextFile(table, dir.filePath(QStringLiteral("ro/old.txt")), nullptr,
+                                   prompts));
+        QVERIFY(readAll(dir.filePath(QStringLiteral("ro/old.txt"))).startsWith("Results"));
+        QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner |
+                                                                      QFileDevice::WriteOwner |
+                                                                      QFileDevice::ExeOwner);
     }
     void failedSaveKeepsTheOldFile() {
         QFETCH(QString, target);

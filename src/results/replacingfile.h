@@ -11,7 +11,11 @@ class ReplacingFile final {
     Q_DISABLE_COPY_MOVE(ReplacingFile)
 
 public:
-    explicit ReplacingFile(const QString &path) : m_file(path) {}
+    // In a folder the user cannot write to, an existing file the user may write is rewritten
+    // in place (a failure then can leave it half written; it is reported as any other).
+    explicit ReplacingFile(const QString &path) : m_file(path) {
+        m_file.setDirectWriteFallback(true);
+    }
     ~ReplacingFile();
 
     void open();
