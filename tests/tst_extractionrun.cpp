@@ -153,6 +153,35 @@ private Q_SLOTS:
         QCOMPARE(h.results.count(), 6);
     }
 
+    void aPasswordForTheRemainingFilesOrAStop() {
+        const QStringList files{path(QStringLiteral("locked.pdf")), path(QStringLiteral("a.pdf")),
+                                path(QStringLiteral("locked.pdf"))};
+        {
+            // Chosen at the first prompt, the password serves the files after it unasked.
+            RunHarness h;
+            h.askPassword = true;
+            h.sources.append(files);
+            h.prompts.runPasswordAnswers << PasswordAnswer{QStringLiteral("user"), true, false};
+            const RunReport report = h.run();
+            QCOMPARE(h.prompts.passwordPrompts.size(), 1);
+            QVERIFY(report.failures.empty());
+            QCOMPARE(h.results.count(), 2);
+        }
+        {
+            // "Stop the Run" at the second prompt ends the run there.
+            RunHarness h;
+            h.askPassword = true;
+            h.sources.append(files);
+            h.prompts.runPasswordAnswers << PasswordAnswer{QStringLiteral("user"), false, false}
+                                         << PasswordAnswer{QString(), false, true};
+            const RunReport report = h.run();
+            QCOMPARE(report.end, RunEnd::Stopped);
+            QCOMPARE(h.prompts.passwordPrompts.size(), 2);
+            QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Stopped.")});
+            QCOMPARE(h.results.count(), 2); // the first file's lines
+        }
+    }
+
     void failuresAreNamedAndTheRunGoesOn() {
         RunHarness h;
         const QStringList files{

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -423,6 +424,26 @@ private Q_SLOTS:
         });
         QCOMPARE(promptForPassword(prompts, path), QString());
         QVERIFY(size.width() <= area.width());
+
+        // A run's prompt offers the password for the remaining files and a way to stop; Cancel
+        // still means no password for this file.
+        QTimer::singleShot(0, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QVERIFY(box->findChild<QCheckBox *>());
+            auto *buttons = box->findChild<QDialogButtonBox *>();
+            QVERIFY(buttons);
+            QStringList captions;
+            for (QAbstractButton *button : buttons->buttons())
+                captions << button->text().remove(QLatin1Char('&'));
+            QVERIFY2(captions.contains(QStringLiteral("Stop the Run")),
+                     qPrintable(captions.join(u',')));
+            box->findChild<QLineEdit *>()->setText(QStringLiteral("typed"));
+            buttons->button(QDialogButtonBox::Cancel)->click();
+        });
+        const PasswordAnswer cancelled = promptForRunPassword(prompts, path);
+        QCOMPARE(cancelled.password, QString());
+        QVERIFY(!cancelled.stopRun);
         QVERIFY(label.contains(QStringLiteral("the file.pdf")));
         QVERIFY(label.contains(QChar(0x2026)));
     }

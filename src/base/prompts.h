@@ -5,6 +5,13 @@
 
 #include <optional>
 
+// The answer to a run's password prompt.
+struct PasswordAnswer {
+    QString password;          // empty: none is passed (also when the prompt was cancelled)
+    bool forRemaining = false; // use it for the files after this one, without asking again
+    bool stopRun = false;      // the user asked to stop the run
+};
+
 // Everything a command may ask of the person in front of the screen. The widgets layer answers
 // with Qt dialogs, the command line from its options, and tests with scripted answers.
 class Prompts {
@@ -22,6 +29,11 @@ public:
                                             const QString &preset) = 0;
     // Like inputBox, but what is typed is not shown; empty when left blank or cancelled.
     virtual QString password(const QString &prompt, const QString &title) = 0;
+    // The password prompt of a run, which may also offer to use the password for the remaining
+    // files and to stop the run; by default it offers neither.
+    virtual PasswordAnswer runPassword(const QString &prompt, const QString &title) {
+        return {password(prompt, title), false, false};
+    }
     // Open-file dialog allowing several files; empty when cancelled.
     virtual QStringList openFileNames(const QString &title, const QString &filters,
                                       const QString &folder) = 0;

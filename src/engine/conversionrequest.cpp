@@ -43,11 +43,19 @@ QStringList converterArguments(const ConversionRequest &request, const QString &
     return arguments;
 }
 
+namespace {
+QString passwordPromptFor(const QString &pdfPath) {
+    return QStringLiteral("Enter password for file (") + pdfPath +
+           QStringLiteral("): \r\nNote: Leave this box blank if file is not password protected");
+}
+} // namespace
+
+PasswordAnswer promptForRunPassword(Prompts &prompts, const QString &pdfPath) {
+    return prompts.runPassword(passwordPromptFor(pdfPath), QStringLiteral("Input Password"));
+}
+
 QString promptForPassword(Prompts &prompts, const QString &pdfPath) {
-    return prompts.password(QStringLiteral("Enter password for file (") + pdfPath +
-                                QStringLiteral("): \r\nNote: Leave this box blank if file is "
-                                               "not password protected"),
-                            QStringLiteral("Input Password"));
+    return prompts.password(passwordPromptFor(pdfPath), QStringLiteral("Input Password"));
 }
 
 QString formatPassword(const QString &password) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Prompts;
+struct PasswordAnswer;
 
 struct ConversionRequest {
     QString pdfPath;
@@ -21,6 +22,8 @@ QStringList converterArguments(const ConversionRequest &request, const QString &
 
 // Asks for the password of one PDF; empty when left blank or cancelled.
 QString promptForPassword(Prompts &prompts, const QString &pdfPath);
+// The same prompt for a run, which may keep the answer for the remaining files or stop.
+PasswordAnswer promptForRunPassword(Prompts &prompts, const QString &pdfPath);
 
 // Why a conversion gave no text.
 enum class ConversionFailure {

@@ -322,8 +322,21 @@ void ExtractionJob::startConversions() {
     Q_EMIT busyChanged(true);
     const QString &path = m_settings.files.at(m_position - 1);
     if (m_settings.promptForPassword) {
-        // Nothing is started ahead: each file's password is asked while the caption names it.
-        ConversionRequest request{path, promptForPassword(m_prompts, path), false};
+        // Nothing is started ahead: each file's password is asked while the caption names it,
+        // unless the user chose one for the remaining files.
+        ConversionRequest request{path, QString(), false};
+        if (m_passwordForRemaining) {
+            request.password = *m_passwordForRemaining;
+        } else {
+            const PasswordAnswer answer = promptForRunPassword(m_prompts, path);
+            if (answer.stopRun) {
+                cancel();
+                return;
+            }
+            request.password = answer.password;
+            if (answer.forRemaining)
+                m_passwordForRemaining = answer.password;
+        }
         if (!m_stopRequested)
             m_current = m_conversions.start(request);
         return;

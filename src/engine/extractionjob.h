@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ExtractionMode;
@@ -145,6 +146,7 @@ private:
     std::map<int, int> m_started; // position -> conversion id, for files not read yet
     int m_current = 0;            // the conversion of the file being read
     bool m_stopRequested = false;
+    std::optional<QString> m_passwordForRemaining; // chosen at a prompt for the files after it
     bool m_quiet = false;
     bool m_scheduled = false;
     bool m_stepping = false;

@@ -19,6 +19,7 @@ public:
     QQueue<bool> questionAnswers;                // empty: No
     QQueue<std::optional<QString>> inputAnswers; // empty: cancelled
     QQueue<QString> passwordAnswers;             // empty: left blank
+    QQueue<PasswordAnswer> runPasswordAnswers;   // empty: from passwordAnswers
     QQueue<QStringList> openAnswers;
     QQueue<QString> saveAnswers;
     QQueue<QString> folderAnswers;
@@ -41,6 +42,14 @@ public:
                                     const QString &) override {
         inputPrompts << prompt;
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+    }
+    PasswordAnswer runPassword(const QString &prompt, const QString &title) override {
+        if (runPasswordAnswers.isEmpty())
+            return {password(prompt, title), false, false};
+        passwordPrompts << prompt;
+        if (onPassword)
+            onPassword(prompt);
+        return runPasswordAnswers.dequeue();
     }
     QString password(const QString &prompt, const QString &) override {
         passwordPrompts << prompt;

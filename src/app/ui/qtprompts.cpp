@@ -3,15 +3,18 @@
 #include "base/applicationtitle.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -134,6 +137,42 @@ QString QtPrompts::password(const QString &prompt, const QString &caption) {
         box.setToolTip(forDisplay(prompt));
     box.setTextEchoMode(QLineEdit::Password);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+PasswordAnswer QtPrompts::runPassword(const QString &prompt, const QString &caption) {
+    QDialog box(m_parent);
+    box.setObjectName(QStringLiteral("RunPassword"));
+    box.setWindowTitle(caption.isEmpty() ? title() : caption);
+    bool cut = false;
+    auto *label = new QLabel(fitted(forDisplay(prompt), m_parent, cut));
+    if (cut)
+        label->setToolTip(forDisplay(prompt));
+    auto *edit = new QLineEdit;
+    edit->setEchoMode(QLineEdit::Password);
+    auto *remaining = new QCheckBox(QStringLiteral("Use this password for the remaining files"));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QPushButton *stop =
+        buttons->addButton(QStringLiteral("Stop the Run"), QDialogButtonBox::DestructiveRole);
+    bool stopped = false;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(stop, &QPushButton::clicked, &box, [&] {
+        stopped = true;
+        box.reject();
+    });
+    auto *layout = new QVBoxLayout(&box);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(remaining);
+    layout->addWidget(buttons);
+    PasswordAnswer answer;
+    // Cancel keeps its meaning: no password for this file.
+    if (box.exec() == QDialog::Accepted) {
+        answer.password = edit->text();
+        answer.forRemaining = remaining->isChecked();
+    }
+    answer.stopRun = stopped;
+    return answer;
 }
 
 QStringList QtPrompts::openFileNames(const QString &caption, const QString &filters,

@@ -17,6 +17,7 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &preset) override;
     QString password(const QString &prompt, const QString &title) override;
+    PasswordAnswer runPassword(const QString &prompt, const QString &title) override;
     QStringList openFileNames(const QString &title, const QString &filters,
                               const QString &folder) override;
     QString saveFileName(const QString &title, const QString &filters,
