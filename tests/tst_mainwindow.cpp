@@ -387,6 +387,31 @@ private Q_SLOTS:
         QCOMPARE(results.count(), 0);
     }
 
+    void sizesFitSmallScreensAndAreKept() {
+        // The window fits 1280x720, and 1600x1000 at twice the scale, the options scrolling.
+        {
+            auto window = start();
+            QVERIFY(window);
+            const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+            QVERIFY2(least.width() <= 800 && least.height() <= 500,
+                     qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+            window->resize(900, 640);
+            QTRY_VERIFY(!storedSettings()
+                             .value(QStringLiteral("Tessaline/WindowGeometry"))
+                             .toString()
+                             .isEmpty());
+            window->results().setLayout(ResultTable::Layout::TwoColumns);
+            window->resultView()->setColumnWidth(0, 133);
+            window->close();
+        }
+        // The next start has the same size and the column width the user set.
+        auto window = start();
+        QVERIFY(window);
+        QCOMPARE(window->size(), QSize(900, 640));
+        window->results().setLayout(ResultTable::Layout::TwoColumns);
+        QCOMPARE(window->resultView()->columnWidth(0), 133);
+    }
+
     void boxesFitTheScreen() {
         QtPrompts prompts;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

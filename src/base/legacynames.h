@@ -27,6 +27,11 @@ inline const QString Jobs = QStringLiteral("Jobs");
 inline const QString TimeLimit = QStringLiteral("TimeLimit");
 // The address space of each converter process in megabytes; 0 for no limit.
 inline const QString MemoryLimit = QStringLiteral("MemoryLimit");
+// The window's place and size, the split between its sides, and the result column widths the
+// user set ("layout:width,width;..."), kept as they change.
+inline const QString WindowGeometry = QStringLiteral("WindowGeometry");
+inline const QString WindowSplitter = QStringLiteral("WindowSplitter");
+inline const QString ResultColumnWidths = QStringLiteral("ResultColumnWidths");
 } // namespace SettingKeys
 
 // Object names of the controls.

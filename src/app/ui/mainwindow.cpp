@@ -38,6 +38,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
@@ -129,6 +130,12 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
         if (!running)
             closeWhenIdle();
     });
+
+    // The window's state is written shortly after it changes, as every setting is.
+    m_stateSaver = new QTimer(this);
+    m_stateSaver->setSingleShot(true);
+    m_stateSaver->setInterval(300);
+    connect(m_stateSaver, &QTimer::timeout, this, &MainWindow::saveWindowState);
 
     buildControls();
     connectSettings();
@@ -313,11 +320,18 @@ void MainWindow::buildControls() {
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("Sides"));
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(left);
+    // The options scroll when the screen is too small for them, so every control stays in reach.
+    auto *leftScroll = new QScrollArea;
+    leftScroll->setObjectName(QStringLiteral("LeftScroll"));
+    leftScroll->setWidget(left);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    splitter->addWidget(leftScroll);
     splitter->addWidget(right);
     // Extra width goes to the results; the left side keeps what its options need.
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_stateSaver->start(); });
     auto *layout = new QHBoxLayout(central);
     layout->addWidget(splitter);
 
@@ -341,6 +355,7 @@ void MainWindow::buildControls() {
                 while (kept.size() <= section)
                     kept << m_resultList->columnWidth(int(kept.size()));
                 kept[section] = size;
+                m_stateSaver->start();
             });
     applyResultWidths();
     // Wide enough that the results column shows whole beside the options at their natural size.
@@ -579,6 +594,7 @@ void MainWindow::load() {
         m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
         m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
     });
+    load.step(9, [&] { restoreWindowState(); });
     load.step(10, [&] {
         if (!m_converterPaths.locate())
             throw StepError(m_converterPaths.problem());
@@ -690,6 +706,66 @@ ConverterSetup MainWindow::converterSetup() {
     return setup;
 }
 
+void MainWindow::saveWindowState() {
+    m_settings.save(SettingKeys::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
+    if (const auto *splitter = findChild<QSplitter *>(QStringLiteral("Sides")))
+        m_settings.save(SettingKeys::WindowSplitter,
+                        QString::fromLatin1(splitter->saveState().toBase64()));
+    QStringList layouts;
+    for (auto kept = m_userWidths.cbegin(); kept != m_userWidths.cend(); ++kept) {
+        QStringList widths;
+        for (const int width : kept.value())
+            widths << QString::number(width);
+        layouts << QString::number(kept.key()) + QLatin1Char(':') + widths.join(QLatin1Char(','));
+    }
+    m_settings.save(SettingKeys::ResultColumnWidths, layouts.join(QLatin1Char(';')));
+}
+
+void MainWindow::restoreWindowState() {
+    const QByteArray geometry =
+        QByteArray::fromBase64(m_settings.get(SettingKeys::WindowGeometry).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray split =
+        QByteArray::fromBase64(m_settings.get(SettingKeys::WindowSplitter).toLatin1());
+    if (auto *splitter = findChild<QSplitter *>(QStringLiteral("Sides"));
+        splitter && !split.isEmpty())
+        splitter->restoreState(split);
+    const QStringList layouts =
+        m_settings.get(SettingKeys::ResultColumnWidths).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &layout : layouts) {
+        const QStringList parts = layout.split(QLatin1Char(':'));
+        bool ok = false;
+        const int key = parts.value(0).toInt(&ok);
+        if (!ok || parts.size() != 2)
+            continue;
+        QList<int> widths;
+        for (const QString &width : parts[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int pixels = width.toInt(&ok);
+            if (ok && pixels > 0 && pixels < 100000)
+                widths << pixels;
+        }
+        m_userWidths.insert(key, widths);
+    }
+    m_applyingWidths = true;
+    const QList<int> kept = m_userWidths.value(int(m_results->layout()));
+    for (int c = 0; c < m_results->columnCount() - 1 && c < kept.size(); ++c)
+        m_resultList->setColumnWidth(c, kept[c]);
+    m_applyingWidths = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    if (m_stateSaver && isVisible())
+        m_stateSaver->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    if (m_stateSaver && isVisible())
+        m_stateSaver->start();
+}
+
 bool MainWindow::isRunning() const {
     return m_runs->isRunning();
 }
@@ -780,7 +856,11 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    // Nothing is saved here: every input was stored when it changed.
+    // Nothing else is saved here: every input was stored when it changed.
+    if (m_stateSaver->isActive()) {
+        m_stateSaver->stop();
+        saveWindowState();
+    }
     m_service.reset();
     m_converterPaths.remove();
     event->accept();

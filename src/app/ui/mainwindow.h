@@ -30,6 +30,7 @@ class QProgressBar;
 class QPushButton;
 class QStringListModel;
 class QTableView;
+class QTimer;
 class QVBoxLayout;
 class ResultTable;
 class RunControl;
@@ -111,6 +112,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -122,6 +125,8 @@ private:
     void buildConversionOptions(QVBoxLayout *layout);
     QPushButton *makeButton(const QString &name, const QString &caption);
     void showBusy();
+    void saveWindowState();
+    void restoreWindowState();
     // Closes the modal boxes open over the window, so that the work they hold can end.
     void dismissOpenPrompts();
     // Closes the window once the last run or preview has ended, when a close waits for it.
@@ -145,6 +150,7 @@ private:
     // Result column widths the user set, per layout (the last column stretches).
     QHash<int, QList<int>> m_userWidths;
     bool m_applyingWidths = false;
+    QTimer *m_stateSaver = nullptr;
     // The status bar's counts of the run under way and of the last one.
     int m_runFile = 0;
     int m_runFiles = 0;
