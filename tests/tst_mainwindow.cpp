@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -536,6 +537,16 @@ private Q_SLOTS:
         const qsizetype messages = m_prompts.messages.size();
         QTest::keyClick(window.get(), Qt::Key_F1);
         QCOMPARE(m_prompts.messages.size(), messages + 1);
+
+        // Enter on a focused button presses it; a save says where it went.
+        QPushButton *help = window->button(QStringLiteral("PushButton16"));
+        QTest::keyClick(help, Qt::Key_Return);
+        QCOMPARE(m_prompts.messages.size(), messages + 2);
+        m_prompts.saveAnswers << dir.filePath(QStringLiteral("saved.txt"));
+        window->button(QStringLiteral("PushButton6"))->click();
+        QVERIFY2(
+            window->statusBar()->currentMessage().startsWith(QStringLiteral("Saved 5 row(s) to ")),
+            qPrintable(window->statusBar()->currentMessage()));
 
         // Moving through the list with the keys previews each entry reached.
         QSignalSpy previewed(window.get(), &MainWindow::previewFinished);

@@ -142,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->isModal());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Extract Between"));
+        // Enter starts the run: "Start Extracting" is the default button.
+        QVERIFY(dialog->button(QStringLiteral("PushButton4"))->isDefault());
         // Both include options are on at first.
         QVERIFY(dialog->includeStartBox()->isChecked());
         QVERIFY(dialog->includeEndBox()->isChecked());

@@ -165,6 +165,8 @@ MainWindow::~MainWindow() {
 QPushButton *MainWindow::makeButton(const QString &name, const QString &caption) {
     auto *button = new QPushButton(caption);
     button->setObjectName(name);
+    // Enter on a focused button presses it.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -805,6 +807,10 @@ bool MainWindow::isBusy() const {
 void MainWindow::setBusy(bool busy) {
     m_busy = busy;
     showBusy();
+}
+
+void MainWindow::showSaved(const QString &message) {
+    statusBar()->showMessage(message, 10000);
 }
 
 void MainWindow::setPreviewBusy(bool busy) {

@@ -77,6 +77,7 @@ public:
     bool isBusy() const override;
     void setBusy(bool busy) override;
     void setPreviewBusy(bool busy) override;
+    void showSaved(const QString &message) override;
     bool isClosing() const override { return m_closing; }
     void whenClosing(std::function<void()> action) override;
     const std::optional<QCursor> &handCursor() const override { return m_handCursor; }

@@ -31,6 +31,7 @@ BetweenDialog::BetweenDialog(ExtractionHost &host) : WindowDialog(host, ObjectNa
             [&settings](bool on) { settings.saveNumber(SettingKeys::Check22, on ? 1 : 0); });
 
     QPushButton *start = button(ObjectNames::BetweenStartButton);
+    start->setDefault(true);
     connect(start, &QPushButton::clicked, this, [this] { startExtracting(); });
     start->setEnabled(!m_host.runs().isRunning());
     connect(&m_host.runs(), &RunControl::runningChanged, start,

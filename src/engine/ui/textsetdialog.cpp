@@ -42,6 +42,7 @@ TextSetDialog::TextSetDialog(ExtractionHost &host)
             command(ObjectNames::TextSetDialogHelpButton,
                     [this] { showTextSetHelp(m_host.prompts()); }));
     QPushButton *start = button(ObjectNames::TextSetStartButton);
+    start->setDefault(true);
     connect(start, &QPushButton::clicked, this, [this] { startExtracting(); });
     start->setEnabled(!m_host.runs().isRunning());
     connect(&m_host.runs(), &RunControl::runningChanged, start,

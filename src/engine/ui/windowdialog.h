@@ -17,7 +17,8 @@ protected:
 
     // The error-report location of one of its procedures.
     QString location(const QString &procedure) const;
-    // A button that Enter does not press by itself.
+    // A button that Enter does not press by itself; the dialog's run button is its default, so
+    // Enter anywhere else starts the run.
     static QPushButton *makeButton(const QString &name, const QString &caption);
     // The hourglass over this dialog while its run works.
     void setBusy(bool busy);

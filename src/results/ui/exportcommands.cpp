@@ -34,6 +34,10 @@ QString askForTarget(Procedure &command, const QString &title) {
     return confirmed ? path : QString();
 }
 
+QString savedMessage(int rows, const QString &path) {
+    return QStringLiteral("Saved %1 row(s) to %2").arg(rows).arg(path);
+}
+
 void saveSpaced(ResultsHost &host) {
     Procedure command(host.prompts(), ErrorReport::location(
                                           ObjectNames::MainForm,
@@ -42,9 +46,13 @@ void saveSpaced(ResultsHost &host) {
     if (path.isEmpty())
         return;
     command.step(4, [&] { host.setBusy(true); });
-    command.step(
-        5, [&] { saveSpacedTextFile(host.results(), path, &host.progress(), host.prompts()); });
+    bool saved = false;
+    command.step(5, [&] {
+        saved = saveSpacedTextFile(host.results(), path, &host.progress(), host.prompts());
+    });
     command.step(6, [&] { host.setBusy(false); });
+    if (saved)
+        host.showSaved(savedMessage(host.results().count(), path));
 }
 
 void saveCommaDelimited(ResultsHost &host) {
@@ -55,8 +63,10 @@ void saveCommaDelimited(ResultsHost &host) {
     if (path.isEmpty())
         return;
     command.step(4, [&] { host.setBusy(true); });
-    writeCommaDelimitedFile(host.results(), path, command);
+    const bool saved = writeCommaDelimitedFile(host.results(), path, command);
     command.step(9, [&] { host.setBusy(false); });
+    if (saved)
+        host.showSaved(savedMessage(host.results().count(), path));
 }
 
 void copyToClipboard(ResultsHost &host) {

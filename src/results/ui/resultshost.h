@@ -24,6 +24,8 @@ public:
     // The hourglass: the busy sign that removals read.
     virtual bool isBusy() const = 0;
     virtual void setBusy(bool busy) = 0;
+    // Confirms a finished save where the user looks, without a box to dismiss.
+    virtual void showSaved(const QString &message) = 0;
 
     // The preview: the listed files, the list a click comes from, the preview rows, whether a
     // password is asked per file, and what converts (the same as for the runs).
