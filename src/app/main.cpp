@@ -3,6 +3,7 @@
 #include "app/ui/terminationsignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -21,7 +22,9 @@ int main(int argc, char *argv[]) {
 
     // Files and folders named on the command line ("Open With" of a file manager) are listed as
     // a drop would list them.
-    const QStringList paths = QCoreApplication::arguments().mid(1);
+    QStringList paths;
+    for (const QString &path : QCoreApplication::arguments().mid(1))
+        paths << QFileInfo(path).absoluteFilePath();
     if (!paths.isEmpty())
         window.addPaths(paths);
 

@@ -360,8 +360,12 @@ void MainWindow::buildControls() {
                 m_stateSaver->start();
             });
     applyResultWidths();
-    // Wide enough that the results column shows whole beside the options at their natural size.
+    // Wide enough that the results column shows whole beside the options at their natural size;
+    // the options get the width they ask for, as long as the window has it.
     resize(pixelsForTwips(17700, this), pixelsForTwips(10500, this));
+    const int optionsWidth =
+        left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width();
+    splitter->setSizes({optionsWidth, std::max(1, width() - optionsWidth)});
 }
 
 // What people expect of a window beyond its commands: Enter in a mode's field runs that mode,
