@@ -280,6 +280,12 @@ void MainWindow::buildControls() {
         m_progressBar->setFormat(barFormat(m_progress->caption()));
     });
 
+    // However small the screen, the lists show a few rows; the options scroll instead.
+    const int row = m_sourceList->verticalHeader()->defaultSectionSize();
+    m_sourceList->setMinimumHeight(row * 6 + m_sourceList->horizontalHeader()->sizeHint().height());
+    m_previewList->setMinimumHeight(row * 4 +
+                                    m_previewList->horizontalHeader()->sizeHint().height());
+
     auto *left = new QWidget;
     left->setObjectName(QStringLiteral("LeftSide"));
     auto *leftLayout = new QVBoxLayout(left);
