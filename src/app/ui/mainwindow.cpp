@@ -38,6 +38,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -354,7 +355,10 @@ void MainWindow::buildControls() {
                 c < kept.size() ? kept[c] : pixelsForTwips(m_results->column(c).widthTwips, this));
         m_applyingWidths = false;
     };
-    connect(m_results, &ResultTable::layoutChangedTo, this, applyResultWidths);
+    // While the table resets for a layout, the header's own resizing is not the user's.
+    connect(m_results, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_applyingWidths = true; });
+    connect(m_results, &QAbstractItemModel::modelReset, this, applyResultWidths);
     connect(m_resultList->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int section, int, int size) {
                 if (m_applyingWidths || section >= m_results->columnCount() - 1)
@@ -369,6 +373,9 @@ void MainWindow::buildControls() {
     // Wide enough that the results column shows whole beside the options at their natural size;
     // the options get the width they ask for, as long as the window has it.
     resize(pixelsForTwips(17700, this), pixelsForTwips(10500, this));
+    // A small screen (or a large scale) gets a window that fits it.
+    if (const QScreen *shown = screen())
+        resize(size().boundedTo(shown->availableGeometry().size() * 19 / 20));
     const int optionsWidth =
         left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width();
     splitter->setSizes({optionsWidth, std::max(1, width() - optionsWidth)});
