@@ -5,6 +5,7 @@
 #include "app/ui/qtprompts.h"
 #include "base/applicationtitle.h"
 #include "engine/conversionrequest.h"
+#include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -555,6 +557,23 @@ private Q_SLOTS:
         QTest::keyClick(window->sourceView(), Qt::Key_Down);
         QVERIFY(previewed.size() >= 2 || previewed.wait(30000));
         QCOMPARE(window->preview().stringList().value(0), QStringLiteral("gamma line"));
+
+        // Alt and a letter press a command; the tooltip names the keys.
+        QVERIFY(
+            window->button(QStringLiteral("PushButton13"))
+                ->toolTip()
+                .contains(QKeySequence(Qt::ALT | Qt::Key_E).toString(QKeySequence::NativeText)));
+        QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(m_prompts.messages.size(), messages + 3);
+
+        // A caption wider than the bar is cut in the middle, whole in the tooltip.
+        const QString caption = QStringLiteral("Processing: ") + QString(300, QLatin1Char('n')) +
+                                QStringLiteral(".pdf");
+        window->progress().setCaption(caption);
+        QVERIFY(window->progressBar()->format().size() < caption.size());
+        QVERIFY(window->progressBar()->format().endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(window->progressBar()->toolTip(), caption);
+        window->progress().reset();
 
         // The preview goes with the list.
         window->preview().setStringList({QStringLiteral("a preview")});

@@ -276,9 +276,16 @@ void MainWindow::buildControls() {
         bar->setAlignment(Qt::AlignCenter);
         bar->setFormat(ProgressModel::restingCaption());
     }
+    // A caption wider than the bar (a long file name) is cut in the middle and shown whole in
+    // the bar's tooltip, so it never wraps onto clipped lines.
     connect(m_progress, &ProgressModel::changed, this, [this] {
         m_progressBar->setValue(m_progress->value());
-        m_progressBar->setFormat(barFormat(m_progress->caption()));
+        const QString caption = m_progress->caption();
+        const int room = std::max(40, m_progressBar->width() - 16);
+        const QString shown =
+            m_progressBar->fontMetrics().elidedText(caption, Qt::ElideMiddle, room);
+        m_progressBar->setFormat(barFormat(shown));
+        m_progressBar->setToolTip(shown == caption ? QString() : caption);
     });
 
     // However small the screen, the lists show a few rows; the options scroll instead.
@@ -437,6 +444,27 @@ void MainWindow::connectConveniences() {
         {QKeySequence(Qt::Key_Escape), ObjectNames::StopButton},
     };
     for (const auto &[key, name] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, name = name] {
+            if (QPushButton *pushButton = button(name); pushButton && pushButton->isEnabled())
+                pushButton->click();
+        });
+        if (QPushButton *pushButton = button(name))
+            pushButton->setToolTip(pushButton->toolTip() + QStringLiteral(" (") +
+                                   key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
+    // Alt and a letter press the commands, as mnemonics do (the captions keep their text).
+    const std::pair<char, QString> letters[] = {
+        {'A', ObjectNames::AddFilesButton},     {'F', ObjectNames::AddFolderButton},
+        {'L', ObjectNames::LoadSamplesButton},  {'E', ObjectNames::AllLinesButton},
+        {'C', ObjectNames::ContainingButton},   {'N', ObjectNames::NotContainingButton},
+        {'B', ObjectNames::LineNumbersButton},  {'X', ObjectNames::BetweenButton},
+        {'T', ObjectNames::TextSetButton},      {'S', ObjectNames::SaveSpacedButton},
+        {'D', ObjectNames::SaveCommaButton},    {'P', ObjectNames::CopyResultsButton},
+        {'R', ObjectNames::ClearResultsButton}, {'H', ObjectNames::HelpButton},
+    };
+    for (const auto &[letter, name] : letters) {
+        const QKeySequence key(Qt::ALT | Qt::Key(letter));
         auto *shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, [this, name = name] {
             if (QPushButton *pushButton = button(name); pushButton && pushButton->isEnabled())
