@@ -4,12 +4,12 @@
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
 #include "cli/outputoptions.h"
+#include "engine/conversionservice.h"
+#include "engine/converterchoice.h"
 #include "engine/converterpaths.h"
 #include "engine/extractionjob.h"
-#include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
-#include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "results/preview.h"
 #include "results/resulttable.h"
@@ -185,19 +185,9 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     // Workers when they can start; pdftotext processes otherwise.
     ConverterSetup converter;
     converter.paths = &paths;
-    if (converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption) &&
-        !WorkerPool::installedWorker().isEmpty()) {
-        auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
-        workers->setTimeLimit(timeLimit);
-        workers->setMemoryLimit(memoryLimit);
-        if (workers->canStart())
-            converter.service = std::move(workers);
-    }
-    if (!converter.service && !paths.converterPath().isEmpty()) {
-        converter.service = std::make_shared<ProcessPool>(paths.converterPath(), jobs);
-        converter.service->setTimeLimit(timeLimit);
-        converter.service->setMemoryLimit(memoryLimit);
-    }
+    converter.service = makeConversionService(
+        {converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption),
+         paths.converterPath(), jobs, timeLimit, memoryLimit});
     TextCache cache;
     if (parser.isSet(cacheDirOption)) {
         if (!cache.setDiskFolder(parser.value(cacheDirOption)))

@@ -4,12 +4,12 @@
 #include "base/errorreport.h"
 #include "base/filepaths.h"
 #include "base/legacynames.h"
-#include "engine/processpool.h"
+#include "engine/conversionservice.h"
+#include "engine/converterchoice.h"
 #include "engine/progressmodel.h"
 #include "engine/runcontrol.h"
 #include "engine/ui/extractcommands.h"
 #include "engine/ui/stopbutton.h"
-#include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistcommands.h"
@@ -443,16 +443,18 @@ void MainWindow::connectConveniences() {
         {QKeySequence::HelpContents, ObjectNames::HelpButton},
         {QKeySequence(Qt::Key_Escape), ObjectNames::StopButton},
     };
-    for (const auto &[key, name] : keys) {
+    const auto pressWith = [this](const QKeySequence &key, const QString &name) {
         auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, name = name] {
+        connect(shortcut, &QShortcut::activated, this, [this, name] {
             if (QPushButton *pushButton = button(name); pushButton && pushButton->isEnabled())
                 pushButton->click();
         });
         if (QPushButton *pushButton = button(name))
             pushButton->setToolTip(pushButton->toolTip() + QStringLiteral(" (") +
                                    key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
-    }
+    };
+    for (const auto &[key, name] : keys)
+        pressWith(key, name);
     // Alt and a letter press the commands, as mnemonics do (the captions keep their text).
     const std::pair<char, QString> letters[] = {
         {'A', ObjectNames::AddFilesButton},     {'F', ObjectNames::AddFolderButton},
@@ -463,17 +465,8 @@ void MainWindow::connectConveniences() {
         {'D', ObjectNames::SaveCommaButton},    {'P', ObjectNames::CopyResultsButton},
         {'R', ObjectNames::ClearResultsButton}, {'H', ObjectNames::HelpButton},
     };
-    for (const auto &[letter, name] : letters) {
-        const QKeySequence key(Qt::ALT | Qt::Key(letter));
-        auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, name = name] {
-            if (QPushButton *pushButton = button(name); pushButton && pushButton->isEnabled())
-                pushButton->click();
-        });
-        if (QPushButton *pushButton = button(name))
-            pushButton->setToolTip(pushButton->toolTip() + QStringLiteral(" (") +
-                                   key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
-    }
+    for (const auto &[letter, name] : letters)
+        pressWith(QKeySequence(Qt::ALT | Qt::Key(letter)), name);
     auto *quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
@@ -733,20 +726,8 @@ ConverterSetup MainWindow::converterSetup() {
                              .arg(m_converterPaths.converterPath());
     // A job under way keeps the service it started with; the next one gets the new one.
     if (!m_service || kind != m_serviceKind) {
-        m_service.reset();
-        if (!external && !WorkerPool::installedWorker().isEmpty()) {
-            auto workers = std::make_shared<WorkerPool>(WorkerPool::installedWorker(), jobs);
-            workers->setTimeLimit(limit);
-            workers->setMemoryLimit(memory);
-            if (workers->canStart())
-                m_service = std::move(workers);
-        }
-        // The workers could not start: pdftotext processes do the work.
-        if (!m_service && !m_converterPaths.converterPath().isEmpty()) {
-            m_service = std::make_shared<ProcessPool>(m_converterPaths.converterPath(), jobs);
-            m_service->setTimeLimit(limit);
-            m_service->setMemoryLimit(memory);
-        }
+        m_service = makeConversionService(
+            {!external, m_converterPaths.converterPath(), jobs, limit, memory});
         m_serviceKind = kind;
     }
     setup.service = m_service;

@@ -30,12 +30,7 @@ BetweenDialog::BetweenDialog(ExtractionHost &host) : WindowDialog(host, ObjectNa
     connect(m_includeEnd, &QCheckBox::toggled, this,
             [&settings](bool on) { settings.saveNumber(SettingKeys::Check22, on ? 1 : 0); });
 
-    QPushButton *start = button(ObjectNames::BetweenStartButton);
-    start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, [this] { startExtracting(); });
-    start->setEnabled(!m_host.runs().isRunning());
-    connect(&m_host.runs(), &RunControl::runningChanged, start,
-            [start](bool running) { start->setEnabled(!running); });
+    connectStartButton(button(ObjectNames::BetweenStartButton), [this] { startExtracting(); });
     connect(button(ObjectNames::BetweenDialogHelpButton), &QPushButton::clicked, this, [this] {
         Procedure command(m_host.prompts(),
                           location(ErrorLocations::clickOf(ObjectNames::BetweenDialogHelpButton)));

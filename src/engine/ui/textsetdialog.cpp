@@ -41,12 +41,7 @@ TextSetDialog::TextSetDialog(ExtractionHost &host)
     connect(button(ObjectNames::TextSetDialogHelpButton), &QPushButton::clicked, this,
             command(ObjectNames::TextSetDialogHelpButton,
                     [this] { showTextSetHelp(m_host.prompts()); }));
-    QPushButton *start = button(ObjectNames::TextSetStartButton);
-    start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, [this] { startExtracting(); });
-    start->setEnabled(!m_host.runs().isRunning());
-    connect(&m_host.runs(), &RunControl::runningChanged, start,
-            [start](bool running) { start->setEnabled(!running); });
+    connectStartButton(button(ObjectNames::TextSetStartButton), [this] { startExtracting(); });
 }
 
 TextSetDialog::~TextSetDialog() = default;

@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "base/legacynames.h"
+#include "engine/runcontrol.h"
 #include "engine/ui/dialogpointer.h"
 #include "engine/ui/extractionhost.h"
 
@@ -26,6 +27,14 @@ QPushButton *WindowDialog::makeButton(const QString &name, const QString &captio
 
 void WindowDialog::setBusy(bool busy) {
     setDialogPointer(*this, m_host.handCursor(), busy);
+}
+
+void WindowDialog::connectStartButton(QPushButton *start, std::function<void()> startRun) {
+    start->setDefault(true);
+    connect(start, &QPushButton::clicked, this, std::move(startRun));
+    start->setEnabled(!m_host.runs().isRunning());
+    connect(&m_host.runs(), &RunControl::runningChanged, start,
+            [start](bool running) { start->setEnabled(!running); });
 }
 
 void WindowDialog::closeEvent(QCloseEvent *event) {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class ExtractionHost;
 class QPushButton;
 
@@ -22,6 +24,8 @@ protected:
     static QPushButton *makeButton(const QString &name, const QString &caption);
     // The hourglass over this dialog while its run works.
     void setBusy(bool busy);
+    // The "Start Extracting" button: the dialog's default, disabled while any run goes on.
+    void connectStartButton(QPushButton *start, std::function<void()> startRun);
 
     void closeEvent(QCloseEvent *event) override;
 
