@@ -66,7 +66,7 @@ Found search(const QStringList &chunks, const QString &x, const QString &y) {
     BetweenSearch search(x, y);
     search.setOnStart([&found] { ++found.starts; });
     for (const QString &chunk : chunks)
-        search.feed(chunk, [&found](const QString &piece) { found.pieces << piece; });
+        search.feed(chunk, [&found](const QString &piece, int) { found.pieces << piece; });
     return found;
 }
 

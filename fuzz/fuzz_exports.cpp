@@ -63,7 +63,7 @@ void checkSpaced(const ResultTable &table) {
     for (int c = 0; c < columns; ++c) {
         widths[size_t(c)] = table.column(c).title.size();
         for (const ResultRow &row : table.rows())
-            widths[size_t(c)] = std::max(widths[size_t(c)], Exports::cellOf(row, c).size());
+            widths[size_t(c)] = std::max(widths[size_t(c)], table.cellText(row, c).size());
     }
     Reader reader(text);
     const auto line = [&](const std::vector<QString> &cells) {

@@ -91,7 +91,8 @@ void checkWalk(const std::vector<LineNumberPiece> &pieces, int lineCount) {
     for (int i = 1; i <= lineCount; ++i)
         lines << QString::number(i);
     QStringList emitted;
-    LineNumberMode::select(lines, pieces, [&emitted](const QString &line) { emitted << line; });
+    LineNumberMode::select(lines, pieces,
+                           [&emitted](const QString &line, int) { emitted << line; });
 
     QStringList expected;
     int last = 0;

@@ -46,7 +46,7 @@ QStringList modePieces(const QStringList &chunks, const QString &x, const QStrin
     inputs.includeEnd = includeY;
     BetweenMode mode(std::move(inputs));
     QStringList pieces;
-    mode.search(chunks, [&pieces](const QString &piece) { pieces << piece; });
+    mode.search(chunks, [&pieces](const QString &piece, int) { pieces << piece; });
     return pieces;
 }
 

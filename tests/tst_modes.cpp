@@ -137,7 +137,7 @@ private Q_SLOTS:
         const QStringList lines = L({"A", "B", "C", "D", "E", "F", "G"});
         QStringList selected;
         LineNumberMode::select(lines, parseLineNumbers(input),
-                               [&selected](const QString &line) { selected << line; });
+                               [&selected](const QString &line, int) { selected << line; });
         QCOMPARE(selected, rows);
     }
 

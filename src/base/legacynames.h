@@ -32,6 +32,16 @@ inline const QString MemoryLimit = QStringLiteral("MemoryLimit");
 inline const QString WindowGeometry = QStringLiteral("WindowGeometry");
 inline const QString WindowSplitter = QStringLiteral("WindowSplitter");
 inline const QString ResultColumnWidths = QStringLiteral("ResultColumnWidths");
+// The page column of the results.
+inline const QString PageColumn = QStringLiteral("PageColumn");
+// How "Containing", "Not Contain.", the text sets and the filename filters match, 0 or 1 each.
+inline const QString MatchCase = QStringLiteral("MatchCase");
+inline const QString WholeWords = QStringLiteral("WholeWords");
+inline const QString RegularExpression = QStringLiteral("RegularExpression");
+inline const QString IgnoreAccents = QStringLiteral("IgnoreAccents");
+// How "Extract Between" matches X and Y, 0 or 1 each.
+inline const QString BetweenMatchCase = QStringLiteral("BetweenMatchCase");
+inline const QString BetweenIgnoreAccents = QStringLiteral("BetweenIgnoreAccents");
 } // namespace SettingKeys
 
 // Object names of the controls.
@@ -75,6 +85,11 @@ inline const QString StopButton = QStringLiteral("StopButton");
 inline const QString FilesAtOnce = QStringLiteral("Jobs");
 inline const QString TimeLimit = QStringLiteral("TimeLimit");
 inline const QString UsePdftotext = QStringLiteral("UsePdftotext");
+inline const QString PageColumnBox = QStringLiteral("PageColumn");
+inline const QString MatchCaseBox = QStringLiteral("MatchCase");
+inline const QString WholeWordsBox = QStringLiteral("WholeWords");
+inline const QString RegularExpressionBox = QStringLiteral("RegularExpression");
+inline const QString IgnoreAccentsBox = QStringLiteral("IgnoreAccents");
 
 // "Extract Between".
 inline const QString BetweenForm = QStringLiteral("Form2");
@@ -88,6 +103,9 @@ inline const QString IncludeEndBox = QStringLiteral("Check2");
 inline const QString BetweenStartButton = QStringLiteral("PushButton4");
 inline const QString BetweenDialogHelpButton = QStringLiteral("PushButton11");
 inline const QString BetweenCloseButton = QStringLiteral("PushButton1");
+inline const QString BetweenMatchFrame = QStringLiteral("MatchOption");
+inline const QString BetweenMatchCaseBox = QStringLiteral("MatchCase");
+inline const QString BetweenIgnoreAccentsBox = QStringLiteral("IgnoreAccents");
 
 // "Extract Lines Containing These Text Sets".
 inline const QString TextSetForm = QStringLiteral("Form3");

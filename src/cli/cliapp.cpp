@@ -32,6 +32,10 @@ namespace {
 
 const QCommandLineOption sourceColumnOption{
     QStringLiteral("source-column"), QStringLiteral("Put each PDF's path beside its lines.")};
+const QCommandLineOption pageColumnOption{
+    QStringLiteral("page-column"),
+    QStringLiteral("Put the page on which each row begins beside it (and page markers in "
+                   "--preview).")};
 const QCommandLineOption keepDuplicatesOption{
     QStringLiteral("keep-duplicates"),
     QStringLiteral("Keep lines that are already in the results.")};
@@ -115,9 +119,9 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     parser.setApplicationDescription(
         QStringLiteral("Extracts text lines from PDF files, as Tessaline does."));
     const QCommandLineOption help = parser.addHelpOption();
-    parser.addOptions({sourceColumnOption, keepDuplicatesOption, passwordFileOption, jobsOption,
-                       converterOption, converterProgramOption, cacheDirOption, timeoutOption,
-                       memoryLimitOption});
+    parser.addOptions({sourceColumnOption, pageColumnOption, keepDuplicatesOption,
+                       passwordFileOption, jobsOption, converterOption, converterProgramOption,
+                       cacheDirOption, timeoutOption, memoryLimitOption});
     addListOptions(parser);
     addModeOptions(parser);
     addOutputOptions(parser);
@@ -232,6 +236,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
 
     if (const QString previewPath = previewRequested(parser); !previewPath.isEmpty()) {
         PreviewJob preview(previewPath, promptForPassword, converter, prompts, nullptr);
+        preview.setPageMarkers(parser.isSet(pageColumnOption));
         int status = ExitStatus::SomeNotRead;
         QObject::connect(&preview, &PreviewJob::finished, [&](const FilePreview &shown) {
             status = printPreview(shown, out, err);
@@ -264,7 +269,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     ResultTable results;
     ProgressModel progress;
     RunSettings settings{sources.paths(), promptForPassword, parser.isSet(sourceColumnOption),
-                         parser.isSet(keepDuplicatesOption)};
+                         parser.isSet(keepDuplicatesOption), parser.isSet(pageColumnOption)};
     ExtractionJob run(modeFor(parser), std::move(settings), converter, prompts, results, progress);
     QObject::connect(&run, &ExtractionJob::finished, [] { QCoreApplication::exit(0); });
     onInterrupted = [&run] { run.cancel(); };

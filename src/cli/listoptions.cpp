@@ -1,6 +1,7 @@
 #include "cli/listoptions.h"
 
 #include "cli/consoleprompts.h"
+#include "cli/modeoptions.h"
 #include "filelist/filenamefilters.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
@@ -63,10 +64,19 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
         problem = QStringLiteral("--extension needs a value");
         return false;
     }
+    const MatchOptions matching = matchOptionsFor(parser);
     for (const QCommandLineOption &option : {removeContainingOption, removeNotContainingOption}) {
-        if (parser.values(option).contains(QString())) {
+        const QStringList texts = parser.values(option);
+        if (texts.contains(QString())) {
             problem = QStringLiteral("--%1 needs a text").arg(option.names().constFirst());
             return false;
+        }
+        for (const QString &text : texts) {
+            const QString wrong = TextMatcher(text, matching).problem();
+            if (!wrong.isEmpty()) {
+                problem = QStringLiteral("--%1: ").arg(option.names().constFirst()) + wrong;
+                return false;
+            }
         }
     }
     for (const QString &folder : scans) {
@@ -104,9 +114,9 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
     for (const QString &folder : scans)
         sources.append(FolderScan::scanFolder(folder, pattern, hooks));
     for (const QString &text : parser.values(removeContainingOption))
-        removeEntriesContaining(sources, text);
+        removeEntriesContaining(sources, text, matching);
     for (const QString &text : parser.values(removeNotContainingOption))
-        removeEntriesNotContaining(sources, text);
+        removeEntriesNotContaining(sources, text, matching);
     return true;
 }
 

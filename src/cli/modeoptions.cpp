@@ -42,6 +42,24 @@ const QCommandLineOption setOption{
                    "once per text."),
     QStringLiteral("TEXT")};
 
+const QCommandLineOption matchCaseOption{
+    QStringLiteral("match-case"),
+    QStringLiteral("Upper and lower case letters differ (containing, not-containing, text-set, "
+                   "between and the filename filters).")};
+const QCommandLineOption wholeWordsOption{
+    QStringLiteral("whole-words"),
+    QStringLiteral("The text may not run on into a letter, digit or underscore on either side "
+                   "(containing, not-containing, text-set and the filename filters).")};
+const QCommandLineOption regexOption{
+    QStringLiteral("regex"),
+    QStringLiteral("The texts are regular expressions (Perl syntax; containing, not-containing, "
+                   "text-set and the filename filters).")};
+const QCommandLineOption foldOption{
+    QStringLiteral("fold"),
+    QStringLiteral("Ignore accents and ligatures: \"e\" finds \"é\", \"fi\" finds \"ﬁ\", \"ss\" "
+                   "finds \"ß\" (containing, not-containing, text-set, between and the filename "
+                   "filters).")};
+
 const QStringList Modes{
     QStringLiteral("all"),     QStringLiteral("containing"), QStringLiteral("not-containing"),
     QStringLiteral("numbers"), QStringLiteral("between"),    QStringLiteral("text-set")};
@@ -56,7 +74,8 @@ QString valueOf(const QCommandLineParser &parser, const QCommandLineOption &opti
 
 void addModeOptions(QCommandLineParser &parser) {
     parser.addOptions({modeOption, textOption, numbersOption, startOption, endOption,
-                       noIncludeStartOption, noIncludeEndOption, setOption});
+                       noIncludeStartOption, noIncludeEndOption, setOption, matchCaseOption,
+                       wholeWordsOption, regexOption, foldOption});
 }
 
 bool checkModeOptions(const QCommandLineParser &parser, QString &problem) {
@@ -66,7 +85,22 @@ bool checkModeOptions(const QCommandLineParser &parser, QString &problem) {
                       .arg(mode, Modes.join(QStringLiteral(", ")));
         return false;
     }
+    if (mode == QLatin1String("between") &&
+        (parser.isSet(regexOption) || parser.isSet(wholeWordsOption))) {
+        problem = QStringLiteral("--regex and --whole-words do not apply to --mode between "
+                                 "(--match-case and --fold do)");
+        return false;
+    }
     return true;
+}
+
+MatchOptions matchOptionsFor(const QCommandLineParser &parser) {
+    MatchOptions options;
+    options.matchCase = parser.isSet(matchCaseOption);
+    options.wholeWords = parser.isSet(wholeWordsOption);
+    options.regularExpression = parser.isSet(regexOption);
+    options.ignoreAccents = parser.isSet(foldOption);
+    return options;
 }
 
 std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser) {
@@ -76,7 +110,7 @@ std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser) {
         return std::make_unique<TextFilterMode>(mode == QLatin1String("containing")
                                                     ? TextFilterMode::Kind::Containing
                                                     : TextFilterMode::Kind::NotContaining,
-                                                text);
+                                                text, matchOptionsFor(parser));
     }
     if (mode == QLatin1String("numbers")) {
         const QString list = valueOf(parser, numbersOption);
@@ -88,13 +122,15 @@ std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser) {
         inputs.end = valueOf(parser, endOption);
         inputs.includeStart = !parser.isSet(noIncludeStartOption);
         inputs.includeEnd = !parser.isSet(noIncludeEndOption);
+        inputs.matching.matchCase = parser.isSet(matchCaseOption);
+        inputs.matching.ignoreAccents = parser.isSet(foldOption);
         return std::make_unique<BetweenMode>(std::move(inputs));
     }
     if (mode == QLatin1String("text-set")) {
         // The set takes no empty text, as its dialog takes none.
         QStringList texts = parser.values(setOption);
         texts.removeAll(QString());
-        return std::make_unique<TextSetMode>(std::move(texts));
+        return std::make_unique<TextSetMode>(std::move(texts), matchOptionsFor(parser));
     }
     return std::make_unique<AllLinesMode>();
 }

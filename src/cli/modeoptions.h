@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/textmatching.h"
 #include "engine/extractionmode.h"
 
 #include <QCommandLineParser>
@@ -11,5 +12,8 @@
 void addModeOptions(QCommandLineParser &parser);
 // False with a reason when the mode options themselves are malformed (a usage error).
 bool checkModeOptions(const QCommandLineParser &parser, QString &problem);
+// How --text, --set and the filename filters match (--match-case, --whole-words, --regex,
+// --fold).
+MatchOptions matchOptionsFor(const QCommandLineParser &parser);
 // The mode the options choose, with its inputs.
 std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser);

@@ -60,11 +60,13 @@ const QCommandLineOption &previewOption() {
 }
 
 void printRows(const ResultTable &results, QTextStream &out) {
-    const bool twoColumns = results.columnCount() == 2;
+    const int columns = results.columnCount();
     for (const ResultRow &row : results.rows()) {
-        out << row.first;
-        if (twoColumns)
-            out << QLatin1Char('\t') << row.second;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                out << QLatin1Char('\t');
+            out << results.cellText(row, c);
+        }
         out << QLatin1Char('\n');
     }
 }
@@ -73,12 +75,16 @@ void printJson(const ResultTable &results, const RunReport &report, QTextStream 
     QJsonArray columns;
     for (int c = 0; c < results.columnCount(); ++c)
         columns.append(results.column(c).title);
-    const bool twoColumns = results.columnCount() == 2;
     QJsonArray rows;
     for (const ResultRow &row : results.rows()) {
-        QJsonArray cells{row.first};
-        if (twoColumns)
-            cells.append(row.second);
+        QJsonArray cells;
+        for (int c = 0; c < results.columnCount(); ++c) {
+            // The page is a number, or null for a row whose page is not known.
+            if (results.column(c).cell == ResultColumn::Cell::Page)
+                cells.append(row.page > 0 ? QJsonValue(row.page) : QJsonValue());
+            else
+                cells.append(results.cellText(row, c));
+        }
         rows.append(cells);
     }
     QJsonArray failures;

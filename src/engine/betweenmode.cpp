@@ -45,8 +45,8 @@ void BetweenMode::search(const ChunkSource &chunks, const Emit &emit) const {
     // X and Y hold for the whole file: the search keeps positions in the text across chunks.
     const QString &start = m_inputs.start;
     const QString &end = m_inputs.end;
-    BetweenSearch between(start, end);
-    const auto found = [&](const QString &between) {
+    BetweenSearch between(start, end, m_inputs.matching);
+    const auto found = [&](const QString &between, int page) {
         QString piece;
         if (m_inputs.includeStart)
             piece += start;
@@ -54,7 +54,7 @@ void BetweenMode::search(const ChunkSource &chunks, const Emit &emit) const {
         if (m_inputs.includeEnd)
             piece += end;
         if (!piece.isEmpty())
-            emit(piece);
+            emit(piece, page);
     };
     chunks([&](const QString &chunk) { between.feed(chunk, found); });
 }

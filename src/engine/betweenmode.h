@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/textmatching.h"
 #include "engine/extractionmode.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ public:
         QString end;
         bool includeStart = true;
         bool includeEnd = true;
+        // "Match case" and "Ignore accents and ligatures"; the other options do not apply.
+        MatchOptions matching;
     };
 
     explicit BetweenMode(Inputs inputs) : m_inputs(std::move(inputs)) {}

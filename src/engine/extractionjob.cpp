@@ -17,22 +17,27 @@ namespace {
 class RowAppender final {
 public:
     RowAppender(RowSink &rows, const RunSettings &settings, QString path)
-        : m_rows(rows), m_settings(settings), m_path(std::move(path)) {}
+        : m_rows(rows), m_settings(settings), m_path(std::move(path)),
+          m_match(rowMatchFor(settings.columns())) {}
     ~RowAppender() { flush(); }
 
-    void add(const QString &line) {
-        const bool twoColumns = m_settings.sourceColumn;
+    void add(const QString &line, int page) {
+        ResultRow row;
+        if (m_settings.sourceColumn) {
+            row.first = m_path;
+            row.second = line;
+        } else {
+            row.first = line;
+        }
+        row.page = page;
+        // Rows waiting here all have this file's path as their first cell when it is shown.
+        const std::pair<QString, int> key{line, m_settings.pageColumn ? page : 0};
         if (!m_settings.keepDuplicates) {
-            if (twoColumns ? isKnownPair(line) : isKnownText(line))
+            if (m_pendingKeys.contains(key) || m_rows.containsRow(row, m_match))
                 return;
         }
-        if (twoColumns) {
-            m_pending.push_back({m_path, line});
-            m_pendingPairs.insert(line);
-        } else {
-            m_pending.push_back({line, QString()});
-            m_pendingFirsts.insert(line);
-        }
+        m_pending.push_back(std::move(row));
+        m_pendingKeys.insert(key);
         if (m_pending.size() >= BatchSize)
             flush();
     }
@@ -40,29 +45,20 @@ public:
     void flush() {
         if (m_pending.empty())
             return;
-        m_rows.appendRows(std::move(m_pending));
+        m_rows.appendRowsFrom(m_path, std::move(m_pending));
         m_pending.clear();
-        m_pendingFirsts.clear();
-        m_pendingPairs.clear();
+        m_pendingKeys.clear();
     }
 
 private:
     static constexpr size_t BatchSize = 4096;
 
-    bool isKnownText(const QString &line) const {
-        return m_pendingFirsts.contains(line) || m_rows.containsText(line);
-    }
-    // Pairs waiting here all have this file's path as their first cell.
-    bool isKnownPair(const QString &line) const {
-        return m_pendingPairs.contains(line) || m_rows.containsPair(m_path, line);
-    }
-
     RowSink &m_rows;
     const RunSettings &m_settings;
     QString m_path;
+    RowMatch m_match;
     std::vector<ResultRow> m_pending;
-    QSet<QString> m_pendingFirsts;
-    QSet<QString> m_pendingPairs;
+    QSet<std::pair<QString, int>> m_pendingKeys;
 };
 
 // Passes everything on, counting the error reports, so the run can tell a file whose reading
@@ -193,7 +189,7 @@ void ExtractionJob::start() {
     }
     if (shape.busyBeforeLayout)
         procedure.step(3, [&] { Q_EMIT busyChanged(true); });
-    procedure.step(3, [&] { m_rows.useTwoColumns(m_settings.sourceColumn); });
+    procedure.step(3, [&] { m_rows.useColumns(m_settings.columns()); });
     if (shape.checks == RunShape::Checks::FilesThenInput) {
         procedure.step(3, [&] {
             const QString missing = m_mode->missingInput();
@@ -388,7 +384,7 @@ void ExtractionJob::readFile() {
         RowAppender rows(m_rows, m_settings, path);
         try {
             m_mode->extract(converted.textPath, prompts,
-                            [&rows](const QString &stored) { rows.add(stored); });
+                            [&rows](const QString &stored, int page) { rows.add(stored, page); });
         } catch (...) {
             nameOnce();
             throw;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/jobconversions.h"
+#include "engine/rowsink.h"
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,6 @@ class ExtractionMode;
 class ProgressModel;
 class Procedure;
 class Prompts;
-class RowSink;
 
 // What a run reads, taken by value when it starts: a click during the run changes the next run,
 // not this one.
@@ -25,6 +25,9 @@ struct RunSettings {
     bool promptForPassword = false;
     bool sourceColumn = false;
     bool keepDuplicates = false;
+    bool pageColumn = false;
+
+    RowColumns columns() const { return {sourceColumn, pageColumn}; }
 };
 
 struct RunFailure {

@@ -12,37 +12,24 @@ QString withoutFormFeeds(const QString &line) {
     return stripped;
 }
 
-QString lowerCase(const QString &text) {
-    // Full lower-casing only ever lengthens a text (U+0130 becomes two characters); when it
-    // did not, it agrees with the simple mapping.
-    QString lowered = text.toLower();
-    if (lowered.size() == text.size())
-        return lowered;
-    lowered = text;
-    QChar *out = lowered.data();
-    for (qsizetype i = 0; i < lowered.size(); ++i) {
-        const QChar c = out[i];
-        if (c.isHighSurrogate() && i + 1 < lowered.size() && out[i + 1].isLowSurrogate()) {
-            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, out[i + 1]));
-            if (QChar::requiresSurrogates(lower)) {
-                out[i] = QChar(QChar::highSurrogate(lower));
-                out[i + 1] = QChar(QChar::lowSurrogate(lower));
-            }
-            ++i;
-            continue;
-        }
-        const char32_t lower = QChar::toLower(char32_t(c.unicode()));
-        if (!QChar::requiresSurrogates(lower))
-            out[i] = QChar(char16_t(lower));
-    }
-    return lowered;
+int PageCounter::pageOf(const QString &line) {
+    if (!line.contains(QChar(12)))
+        return m_feedsBefore + 1;
+    int leading = 0;
+    while (leading < line.size() && line.at(leading) == QChar(12))
+        ++leading;
+    const int page = m_feedsBefore + leading + 1;
+    m_feedsBefore += leading + int(QStringView(line).mid(leading).count(QChar(12)));
+    return page;
 }
 
 void LineFilterMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+    PageCounter pages;
     forEachLine(textPath, prompts, [&](const QString &line) {
+        const int page = pages.pageOf(line);
         const QString stored = withoutFormFeeds(line);
         if (!stored.isEmpty() && accepts(stored))
-            emit(stored);
+            emit(stored, page);
         return true;
     });
 }

@@ -27,7 +27,8 @@ struct RunShape {
 // text into stored texts, and the location its error reports name.
 class ExtractionMode {
 public:
-    using Emit = std::function<void(const QString &stored)>;
+    // A text to store and the page (from 1) on which it begins in the converted text.
+    using Emit = std::function<void(const QString &stored, int page)>;
 
     virtual ~ExtractionMode() = default;
 
@@ -67,6 +68,13 @@ protected:
 // The line with every form feed (code 12) removed.
 QString withoutFormFeeds(const QString &line);
 
-// The text in lower case, one character for one, so that a position found in the lowered text
-// is the same position in the text itself.
-QString lowerCase(const QString &text);
+// Follows the pages of a converted text read line by line: the converter ends every page with a
+// form feed, so a line begins on the page after the form feeds before its first other character.
+class PageCounter {
+public:
+    // The page on which line begins; call once per line, in order.
+    int pageOf(const QString &line);
+
+private:
+    int m_feedsBefore = 0;
+};

@@ -49,11 +49,12 @@ public:
     // False once no further line can be taken.
     bool take(const QString &line, const ExtractionMode::Emit &emit) {
         ++m_lineNumber;
+        const int page = m_pages.pageOf(line);
         if (m_next >= m_numbers.size())
             return false;
         const std::optional<int> &wanted = m_numbers[m_next].number;
         if (wanted && qsizetype(*wanted) == m_lineNumber) {
-            emit(line);
+            emit(line, page);
             ++m_next;
         }
         return m_next < m_numbers.size();
@@ -63,6 +64,7 @@ private:
     const std::vector<LineNumberPiece> &m_numbers;
     size_t m_next = 0;
     qsizetype m_lineNumber = 0;
+    PageCounter m_pages;
 };
 } // namespace
 

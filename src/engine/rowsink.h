@@ -6,8 +6,25 @@
 
 struct ResultRow {
     QString first;
-    QString second; // empty for a row appended under the one-column layout
+    QString second;  // empty for a row appended under the one-column layout
+    int page = 0;    // the page of its PDF on which the row's text begins; 0 when not known
+    int source = -1; // the PDF it came from, as the sink numbers them; -1 when not known
 };
+
+// The columns a run's rows fill besides their text.
+struct RowColumns {
+    bool source = false; // the PDF's path, first
+    bool page = false;   // the page number
+};
+
+// Which cells two rows must share to be duplicates: the cells the run's columns show.
+enum class RowMatch { First, FirstAndSecond, FirstAndPage, FirstSecondAndPage };
+
+inline RowMatch rowMatchFor(RowColumns columns) {
+    if (columns.source)
+        return columns.page ? RowMatch::FirstSecondAndPage : RowMatch::FirstAndSecond;
+    return columns.page ? RowMatch::FirstAndPage : RowMatch::First;
+}
 
 // Where a run puts its rows: the results table in the window, a table in the command line.
 // The run judges duplicates against what the sink already holds.
@@ -15,11 +32,10 @@ class RowSink {
 public:
     virtual ~RowSink() = default;
 
-    // The columns of the run's rows: path and line, or the line alone. Rows already held stay.
-    virtual void useTwoColumns(bool twoColumns) = 0;
-    // True when some row's first cell equals text exactly (case-sensitive).
-    virtual bool containsText(const QString &text) const = 0;
-    // True when some row holds exactly this first and second cell.
-    virtual bool containsPair(const QString &first, const QString &second) const = 0;
-    virtual void appendRows(std::vector<ResultRow> rows) = 0;
+    // The columns of the run's rows. Rows already held stay.
+    virtual void useColumns(RowColumns columns) = 0;
+    // True when some row has the same cells as row, compared as match says (case-sensitive).
+    virtual bool containsRow(const ResultRow &row, RowMatch match) const = 0;
+    // Appends rows of one PDF.
+    virtual void appendRowsFrom(const QString &source, std::vector<ResultRow> rows) = 0;
 };

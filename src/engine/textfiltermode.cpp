@@ -17,12 +17,12 @@ RunShape TextFilterMode::shape() const {
 }
 
 QString TextFilterMode::missingInput() const {
-    if (m_text.isEmpty())
+    if (m_matcher.text().isEmpty())
         return QStringLiteral("Fill out text to use to extract lines.");
-    return {};
+    return m_matcher.problem();
 }
 
 bool TextFilterMode::accepts(const QString &line) const {
-    const bool contains = lowerCase(line).contains(m_lowered);
+    const bool contains = m_matcher.matches(line);
     return m_kind == Kind::Containing ? contains : !contains;
 }

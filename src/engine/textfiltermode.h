@@ -1,17 +1,20 @@
 #pragma once
 
+#include "base/textmatching.h"
 #include "engine/extractionmode.h"
 
 // "Extract All Lines Containing This Text:" and "Extract All Lines Not Contain. This Text:":
-// a line is kept by whether it holds the search text, case ignored.
+// a line is kept by whether it holds the search text, as the matching options compare them
+// (by default, letter case ignored).
 class TextFilterMode final : public LineFilterMode {
 public:
     enum class Kind { Containing, NotContaining };
-    TextFilterMode(Kind kind, QString text)
-        : m_kind(kind), m_text(std::move(text)), m_lowered(lowerCase(m_text)) {}
+    TextFilterMode(Kind kind, QString text, MatchOptions options = {})
+        : m_kind(kind), m_matcher(text, options) {}
 
     QString location() const override;
     RunShape shape() const override;
+    // Also refuses a regular expression that does not compile, saying why.
     QString missingInput() const override;
 
 protected:
@@ -19,6 +22,5 @@ protected:
 
 private:
     Kind m_kind;
-    QString m_text;
-    QString m_lowered;
+    TextMatcher m_matcher;
 };

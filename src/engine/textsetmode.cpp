@@ -4,10 +4,12 @@
 #include "base/legacynames.h"
 #include "engine/textfiles.h"
 
-TextSetMode::TextSetMode(QStringList texts, std::function<void(const QString &path)> onFile)
+TextSetMode::TextSetMode(QStringList texts, MatchOptions options,
+                         std::function<void(const QString &path)> onFile)
     : m_texts(std::move(texts)), m_onFile(std::move(onFile)) {
+    m_matchers.reserve(size_t(m_texts.size()));
     for (const QString &text : std::as_const(m_texts))
-        m_lowered << lowerCase(text);
+        m_matchers.emplace_back(text, options);
 }
 
 QString TextSetMode::location() const {
@@ -27,6 +29,10 @@ RunShape TextSetMode::shape() const {
 QString TextSetMode::missingInput() const {
     if (m_texts.isEmpty())
         return QStringLiteral("Fill out combobox text to use to extract lines.");
+    for (const TextMatcher &matcher : m_matchers) {
+        if (!matcher.problem().isEmpty())
+            return matcher.problem();
+    }
     return {};
 }
 
@@ -36,18 +42,26 @@ void TextSetMode::beginFile(const QString &path) {
 }
 
 void TextSetMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+    PageCounter pages;
     forEachLine(textPath, prompts, [&](const QString &line) {
-        select(QStringList{line}, emit);
+        selectLine(line, pages.pageOf(line), emit);
         return true;
     });
 }
 
 void TextSetMode::select(const QStringList &lines, const Emit &emit) {
-    for (const QString &line : lines) {
-        const QString lowered = lowerCase(line);
-        for (const QString &text : std::as_const(m_lowered)) {
-            if (lowered.contains(text))
-                emit(line);
-        }
+    PageCounter pages;
+    for (const QString &line : lines)
+        selectLine(line, pages.pageOf(line), emit);
+}
+
+void TextSetMode::selectLine(const QString &line, int page, const Emit &emit) const {
+    if (m_matchers.empty())
+        return;
+    // Every text of the set has the same options, so the line is prepared once for all.
+    const QString prepared = m_matchers.front().prepared(line);
+    for (const TextMatcher &matcher : m_matchers) {
+        if (matcher.matchesPrepared(prepared))
+            emit(line, page);
     }
 }

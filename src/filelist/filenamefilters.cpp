@@ -9,12 +9,15 @@ namespace {
 // Beyond this many removals the list is rebuilt rather than cut entry by entry.
 constexpr qsizetype ManyRemovals = 256;
 
-void removeWhere(SourceFileList &list, const QString &text, bool removeWhenContained) {
-    const QString wanted = text.toLower();
+void removeWhere(SourceFileList &list, const QString &text, MatchOptions options,
+                 bool removeWhenContained) {
+    const TextMatcher matcher(text, options);
+    if (!matcher.problem().isEmpty())
+        return;
     const int count = list.count();
     QList<int> removals;
     for (int position = 1; position <= count; ++position) {
-        const bool contained = list.entry(position).toLower().contains(wanted);
+        const bool contained = matcher.matches(list.entry(position));
         if (contained == removeWhenContained)
             removals.append(position);
     }
@@ -41,10 +44,10 @@ void removeWhere(SourceFileList &list, const QString &text, bool removeWhenConta
 
 } // namespace
 
-void removeEntriesContaining(SourceFileList &list, const QString &text) {
-    removeWhere(list, text, true);
+void removeEntriesContaining(SourceFileList &list, const QString &text, MatchOptions options) {
+    removeWhere(list, text, options, true);
 }
 
-void removeEntriesNotContaining(SourceFileList &list, const QString &text) {
-    removeWhere(list, text, false);
+void removeEntriesNotContaining(SourceFileList &list, const QString &text, MatchOptions options) {
+    removeWhere(list, text, options, false);
 }

@@ -38,7 +38,7 @@ bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressM
     procedure.step(7, [&] {
         const int n = table.count();
         for (int i = 1; i <= n; ++i) {
-            const QString line = Exports::spacedRowLine(table.row(i - 1), widths);
+            const QString line = Exports::spacedRowLine(table, table.row(i - 1), widths);
             if (bar) {
                 bar->setValue(int(std::nearbyint(double(n / 2000 + i) / n * 100.0)));
                 if (i % 1000 == 0)

@@ -8,11 +8,6 @@ namespace Exports {
 
 namespace {
 
-const QString &emptyCell() {
-    static const QString empty;
-    return empty;
-}
-
 // Hands each row to take, calling perRow before each row and once after the last. The callback
 // may let events through that change the table, so the count is read again after it and no
 // reference to a row is held across it.
@@ -36,7 +31,7 @@ std::vector<int> columnWidths(const ResultTable &table, bool withTitles,
     }
     forEachRowLive(table, perRow, [&](const ResultRow &row) {
         for (size_t c = 0; c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], int(cellOf(row, int(c)).size()));
+            widths[c] = std::max(widths[c], int(table.cellText(row, int(c)).size()));
     });
     return widths;
 }
@@ -44,17 +39,6 @@ std::vector<int> columnWidths(const ResultTable &table, bool withTitles,
 const QString lineEnd = QStringLiteral("\r\n");
 
 } // namespace
-
-const QString &cellOf(const ResultRow &row, int column) {
-    switch (column) {
-    case 0:
-        return row.first;
-    case 1:
-        return row.second;
-    default:
-        return emptyCell();
-    }
-}
 
 std::vector<int> spacedColumnWidths(const ResultTable &table, const RowCallback &perRow) {
     return columnWidths(table, true, perRow);
@@ -81,10 +65,11 @@ QString spacedTitleLine(const ResultTable &table, const std::vector<int> &widths
     return line + lineEnd;
 }
 
-QString spacedRowLine(const ResultRow &row, const std::vector<int> &widths) {
+QString spacedRowLine(const ResultTable &table, const ResultRow &row,
+                      const std::vector<int> &widths) {
     QString line;
     for (size_t c = 0; c < widths.size(); ++c)
-        appendPaddedCell(line, cellOf(row, int(c)), widths[c]);
+        appendPaddedCell(line, table.cellText(row, int(c)), widths[c]);
     return line + lineEnd;
 }
 
@@ -92,19 +77,33 @@ QString spacedText(const ResultTable &table) {
     const std::vector<int> widths = spacedColumnWidths(table);
     QString text = spacedTitleLine(table, widths);
     for (const ResultRow &row : table.rows())
-        text += spacedRowLine(row, widths);
+        text += spacedRowLine(table, row, widths);
     return text;
 }
 
 QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) {
+    // The first cells, and the pages beside them where the table shows pages.
+    std::vector<int> columns;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const ResultColumn::Cell cell = table.column(c).cell;
+        if (cell == ResultColumn::Cell::First || cell == ResultColumn::Cell::Page)
+            columns.push_back(c);
+    }
     QString text;
     qsizetype length = lineEnd.size();
     for (const ResultRow &row : table.rows())
-        length += row.first.size() + 1;
+        length += row.first.size() + 1 + (columns.size() > 1 ? 5 : 0);
     text.reserve(length);
     forEachRowLive(table, perRow, [&](const ResultRow &row) {
-        text += row.first;
-        text += QLatin1Char(',');
+        if (columns.size() == 1) {
+            text += row.first;
+            text += QLatin1Char(',');
+            return;
+        }
+        for (const int c : columns) {
+            text += table.cellText(row, c);
+            text += QLatin1Char(',');
+        }
     });
     return text + lineEnd;
 }
@@ -117,7 +116,7 @@ QString clipboardText(const ResultTable &table, const RowCallback &perRow) {
     forEachRowLive(table, perRow, [&](const ResultRow &row) {
         const qsizetype start = text.size();
         for (size_t c = 0; c < widths.size(); ++c)
-            appendPaddedCell(text, cellOf(row, int(c)), widths[c]);
+            appendPaddedCell(text, table.cellText(row, int(c)), widths[c]);
         // The last TAB goes, then the blanks before it; trimming stops at this line's start.
         text.chop(1);
         qsizetype end = text.size();

@@ -17,9 +17,6 @@ namespace Exports {
 // Called once per row of a width pass or a text build, e.g. to let events through.
 using RowCallback = std::function<void()>;
 
-// The cell of a row in a 0-based column; empty past the second.
-const QString &cellOf(const ResultRow &row, int column);
-
 // The widest title or cell of each column (spaced text file).
 std::vector<int> spacedColumnWidths(const ResultTable &table, const RowCallback &perRow = {});
 // The widest cell of each column, titles left out (clipboard text).
@@ -29,11 +26,13 @@ std::vector<int> clipboardColumnWidths(const ResultTable &table, const RowCallba
 void appendPaddedCell(QString &line, const QString &cell, int width);
 // One line of the spaced text file, CR LF included, over the columns that widths measured.
 QString spacedTitleLine(const ResultTable &table, const std::vector<int> &widths);
-QString spacedRowLine(const ResultRow &row, const std::vector<int> &widths);
+QString spacedRowLine(const ResultTable &table, const ResultRow &row,
+                      const std::vector<int> &widths);
 
 // The whole spaced text file: the title line, then one line per row.
 QString spacedText(const ResultTable &table);
-// Every row's first cell followed by a comma, on one line ended by CR LF. Nothing is quoted.
+// Every row's first cell followed by a comma, on one line ended by CR LF; with a page column,
+// each row's page and first cell, in the order the columns show them. Nothing is quoted.
 QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow = {});
 // One line per row: the cells padded and TAB-separated, the last cell without padding or TAB
 // and without trailing blanks, each line ended by CR LF. Empty for an empty table.

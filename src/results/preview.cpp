@@ -3,6 +3,7 @@
 #include "base/errorreport.h"
 #include "base/filepaths.h"
 #include "base/legacynames.h"
+#include "engine/extractionmode.h"
 
 namespace {
 
@@ -11,6 +12,10 @@ QString previewName(const QString &pdfPath) {
 }
 
 } // namespace
+
+QString previewPageMarker(int page) {
+    return QStringLiteral("--- Page %1 ---").arg(page);
+}
 
 QString previewProtectedMessage(const QString &pdfPath) {
     return QStringLiteral("The file ") + previewName(pdfPath) +
@@ -175,9 +180,19 @@ void PreviewJob::finish() {
     m_procedure->step(9, [&] {
         if (result.outcome != TextOutcome::TextReadable)
             return;
+        PageCounter pages;
+        int marked = 0;
+        int lines = 0;
         forEachLine(result.textPath, m_prompts, [&](const QString &line) {
+            const int page = pages.pageOf(line);
+            // A line of form feeds alone closes its page: the next line opens the next one.
+            const bool onlyFeeds = !line.isEmpty() && withoutFormFeeds(line).isEmpty();
+            if (m_pageMarkers && !onlyFeeds) {
+                while (marked < page)
+                    preview.rows << previewPageMarker(++marked);
+            }
             preview.rows << line;
-            return preview.rows.size() < PreviewLineLimit;
+            return ++lines < PreviewLineLimit;
         });
         finishConversion(result);
     });

@@ -25,6 +25,9 @@ struct FilePreview {
 
 inline constexpr int PreviewLineLimit = 100;
 
+// The row that marks where a page begins in the preview, when pages are shown.
+QString previewPageMarker(int page);
+
 // The message rows, naming the PDF by its file name without folder and extension.
 QString previewProtectedMessage(const QString &pdfPath);
 // The message row of a conversion that gave no text, saying why.
@@ -43,6 +46,8 @@ public:
                ProgressModel *bar, QObject *parent = nullptr);
     ~PreviewJob() override;
 
+    // Puts a marker row before each page's first line (see previewPageMarker).
+    void setPageMarkers(bool on) { m_pageMarkers = on; }
     // Asks for the password, when it should, and starts the conversion.
     void start();
     // Ends the conversion; finished() comes with a cancelled preview.
@@ -59,6 +64,7 @@ private:
 
     QString m_pdfPath;
     bool m_askPassword = false;
+    bool m_pageMarkers = false;
     Prompts &m_prompts;
     ProgressModel *m_bar = nullptr;
     JobConversions m_conversions;

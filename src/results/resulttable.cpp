@@ -11,22 +11,53 @@ ResultTable::ResultTable(QObject *parent) : QAbstractTableModel(parent) {
 }
 
 void ResultTable::setLayout(Layout layout) {
+    using Cell = ResultColumn::Cell;
+    const ResultColumn page{QStringLiteral("Page"), 700, Cell::Page};
     beginResetModel();
     m_layout = layout;
     switch (layout) {
     case Layout::StartUp:
-        m_columns = {{QStringLiteral("Results"), 6700}};
+        m_columns = {{QStringLiteral("Results"), 6700, Cell::First}};
         break;
     case Layout::OneColumn:
-        m_columns = {{QStringLiteral("Results"), 7000}};
+        m_columns = {{QStringLiteral("Results"), 7000, Cell::First}};
         break;
     case Layout::TwoColumns:
-        m_columns = {{QStringLiteral("Source Filename"), 3000},
-                     {QStringLiteral("Extraction Results"), 4400}};
+        m_columns = {{QStringLiteral("Source Filename"), 3000, Cell::First},
+                     {QStringLiteral("Extraction Results"), 4400, Cell::Second}};
+        break;
+    case Layout::OneColumnWithPage:
+        m_columns = {page, {QStringLiteral("Results"), 6300, Cell::First}};
+        break;
+    case Layout::TwoColumnsWithPage:
+        m_columns = {{QStringLiteral("Source Filename"), 3000, Cell::First},
+                     page,
+                     {QStringLiteral("Extraction Results"), 3700, Cell::Second}};
         break;
     }
     endResetModel();
     Q_EMIT layoutChangedTo(layout);
+}
+
+void ResultTable::useColumns(RowColumns columns) {
+    if (columns.source)
+        setLayout(columns.page ? Layout::TwoColumnsWithPage : Layout::TwoColumns);
+    else
+        setLayout(columns.page ? Layout::OneColumnWithPage : Layout::OneColumn);
+}
+
+QString ResultTable::cellText(const ResultRow &row, int column) const {
+    if (column < 0 || column >= columnCount())
+        return {};
+    switch (m_columns[size_t(column)].cell) {
+    case ResultColumn::Cell::First:
+        return row.first;
+    case ResultColumn::Cell::Second:
+        return row.second;
+    case ResultColumn::Cell::Page:
+        return row.page > 0 ? QString::number(row.page) : QString();
+    }
+    return {};
 }
 
 void ResultTable::appendRow(const QString &text) {
@@ -48,6 +79,25 @@ void ResultTable::appendRows(std::vector<ResultRow> rows) {
     endInsertRows();
 }
 
+void ResultTable::appendRowsFrom(const QString &source, std::vector<ResultRow> rows) {
+    if (rows.empty())
+        return;
+    // A file's rows come in batches, one after the other.
+    if (m_sources.empty() || m_sources.back() != source)
+        m_sources.push_back(source);
+    const int number = int(m_sources.size()) - 1;
+    for (ResultRow &row : rows)
+        row.source = number;
+    appendRows(std::move(rows));
+}
+
+QString ResultTable::sourceOf(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    const int source = m_rows[size_t(index)].source;
+    return source >= 0 && size_t(source) < m_sources.size() ? m_sources[size_t(source)] : QString();
+}
+
 void ResultTable::removeRowAt(int index) {
     if (index < 0 || index >= count())
         return;
@@ -64,73 +114,84 @@ void ResultTable::clear() {
     beginRemoveRows({}, 0, count() - 1);
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_sources.clear();
     dropIndexes();
     endRemoveRows();
 }
 
-size_t ResultTable::textKey(const QString &text) {
-    return qHash(text, HashSeed);
+size_t ResultTable::keyOf(const ResultRow &row, RowMatch match) {
+    switch (match) {
+    case RowMatch::First:
+        return qHash(row.first, HashSeed);
+    case RowMatch::FirstAndSecond:
+        return qHashMulti(HashSeed, row.first, row.second);
+    case RowMatch::FirstAndPage:
+        return qHashMulti(HashSeed, row.first, row.page);
+    case RowMatch::FirstSecondAndPage:
+        return qHashMulti(HashSeed, row.first, row.second, row.page);
+    }
+    return 0;
 }
 
-size_t ResultTable::pairKey(const QString &first, const QString &second) {
-    return qHashMulti(HashSeed, first, second);
+bool ResultTable::sameCells(const ResultRow &a, const ResultRow &b, RowMatch match) {
+    switch (match) {
+    case RowMatch::First:
+        return a.first == b.first;
+    case RowMatch::FirstAndSecond:
+        return a.first == b.first && a.second == b.second;
+    case RowMatch::FirstAndPage:
+        return a.page == b.page && a.first == b.first;
+    case RowMatch::FirstSecondAndPage:
+        return a.page == b.page && a.first == b.first && a.second == b.second;
+    }
+    return false;
 }
 
 void ResultTable::indexRow(const ResultRow &row, int position) {
-    if (m_firstCellsValid)
-        m_firstCells.insert(textKey(row.first), position);
-    if (m_pairsValid)
-        m_pairs.insert(pairKey(row.first, row.second), position);
+    for (size_t kind = 0; kind < MatchKinds; ++kind) {
+        if (m_indexValid[kind])
+            m_indexes[kind].insert(keyOf(row, RowMatch(kind)), position);
+    }
 }
 
-void ResultTable::ensureTextIndex() const {
-    if (m_firstCellsValid)
+void ResultTable::ensureIndex(RowMatch match) const {
+    const auto kind = size_t(match);
+    if (m_indexValid[kind])
         return;
-    m_firstCells.reserve(qsizetype(m_rows.size()));
+    QHash<size_t, int> &index = m_indexes[kind];
+    index.reserve(qsizetype(m_rows.size()));
     for (size_t position = 0; position < m_rows.size(); ++position)
-        m_firstCells.insert(textKey(m_rows[position].first), int(position));
-    m_firstCellsValid = true;
-}
-
-void ResultTable::ensurePairIndex() const {
-    if (m_pairsValid)
-        return;
-    m_pairs.reserve(qsizetype(m_rows.size()));
-    for (size_t position = 0; position < m_rows.size(); ++position)
-        m_pairs.insert(pairKey(m_rows[position].first, m_rows[position].second), int(position));
-    m_pairsValid = true;
+        index.insert(keyOf(m_rows[position], match), int(position));
+    m_indexValid[kind] = true;
 }
 
 void ResultTable::dropIndexes() {
-    m_firstCells.clear();
-    m_pairs.clear();
-    m_firstCellsValid = false;
-    m_pairsValid = false;
+    for (size_t kind = 0; kind < MatchKinds; ++kind) {
+        m_indexes[kind].clear();
+        m_indexValid[kind] = false;
+    }
+}
+
+bool ResultTable::containsRow(const ResultRow &row, RowMatch match) const {
+    ensureIndex(match);
+    const QHash<size_t, int> &index = m_indexes[size_t(match)];
+    const auto found = index.constFind(keyOf(row, match));
+    if (found == index.cend())
+        return false;
+    if (sameCells(m_rows[size_t(found.value())], row, match))
+        return true;
+    // Two rows with one hash: look at every row.
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const ResultRow &candidate) {
+        return sameCells(candidate, row, match);
+    });
 }
 
 bool ResultTable::containsText(const QString &text) const {
-    ensureTextIndex();
-    const auto found = m_firstCells.constFind(textKey(text));
-    if (found == m_firstCells.cend())
-        return false;
-    if (m_rows[size_t(found.value())].first == text)
-        return true;
-    // Two texts with one hash: look at every row.
-    return std::any_of(m_rows.cbegin(), m_rows.cend(),
-                       [&](const ResultRow &row) { return row.first == text; });
+    return containsRow(ResultRow{text, QString()}, RowMatch::First);
 }
 
 bool ResultTable::containsPair(const QString &first, const QString &second) const {
-    ensurePairIndex();
-    const auto found = m_pairs.constFind(pairKey(first, second));
-    if (found == m_pairs.cend())
-        return false;
-    const ResultRow &row = m_rows[size_t(found.value())];
-    if (row.first == first && row.second == second)
-        return true;
-    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const ResultRow &candidate) {
-        return candidate.first == first && candidate.second == second;
-    });
+    return containsRow(ResultRow{first, second}, RowMatch::FirstAndSecond);
 }
 
 int ResultTable::rowCount(const QModelIndex &parent) const {
@@ -146,8 +207,7 @@ QVariant ResultTable::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= count() ||
         (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const ResultRow &row = m_rows[size_t(index.row())];
-    return index.column() == 0 ? row.first : row.second;
+    return cellText(m_rows[size_t(index.row())], index.column());
 }
 
 QVariant ResultTable::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -122,7 +122,8 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
     RunControl::Sources runSources;
     runSources.settings = [this] {
         return RunSettings{m_sources->paths(), m_passwordPrompt->isChecked(),
-                           m_sourceColumn->isChecked(), m_keepDuplicates->isChecked()};
+                           m_sourceColumn->isChecked(), m_keepDuplicates->isChecked(),
+                           m_pageColumn->isChecked()};
     };
     runSources.converter = [this] { return converterSetup(); };
     m_runs = new RunControl(std::move(runSources), m_prompts, *m_results, *m_progress, this);
@@ -232,21 +233,47 @@ void MainWindow::buildControls() {
                                      QStringLiteral("Extract All Lines Not Contain. This Text:")),
                           2, 0);
     optionGrid->addWidget(m_notContainingText, 2, 1, 1, 2);
+    // How the texts above, the text sets and the filename filters are matched.
+    const auto matchBox = [](const QString &name, const QString &caption, const QString &tip) {
+        auto *box = new QCheckBox(caption);
+        box->setObjectName(name);
+        box->setToolTip(tip + QStringLiteral(" For \"Containing\", \"Not Contain.\", the text "
+                                             "sets and the filename filters."));
+        return box;
+    };
+    m_matchCase = matchBox(ObjectNames::MatchCaseBox, QStringLiteral("Match case"),
+                           QStringLiteral("Upper and lower case letters differ."));
+    m_wholeWords = matchBox(ObjectNames::WholeWordsBox, QStringLiteral("Whole words"),
+                            QStringLiteral("The text may not run on into a letter, digit or "
+                                           "underscore on either side."));
+    m_regularExpression = matchBox(
+        ObjectNames::RegularExpressionBox, QStringLiteral("Regular expression"),
+        QStringLiteral("The text is a regular expression (Perl syntax), such as \\d+[.,]\\d\\d."));
+    m_ignoreAccents =
+        matchBox(ObjectNames::IgnoreAccentsBox, QStringLiteral("Ignore accents and ligatures"),
+                 QStringLiteral("\"é\" finds \"e\", \"ﬁ\" finds \"fi\", \"ß\" "
+                                "finds \"ss\"."));
+    auto *matching = new QHBoxLayout;
+    matching->setContentsMargins(0, 0, 0, 0);
+    for (QCheckBox *box : {m_matchCase, m_wholeWords, m_regularExpression, m_ignoreAccents})
+        matching->addWidget(box);
+    matching->addStretch(1);
+    optionGrid->addLayout(matching, 3, 0, 1, 3);
     optionGrid->addWidget(
-        makeButton(ObjectNames::LineNumbersButton, QStringLiteral("Extract Lines By Number:")), 3,
+        makeButton(ObjectNames::LineNumbersButton, QStringLiteral("Extract Lines By Number:")), 4,
         0);
-    optionGrid->addWidget(m_lineNumbersText, 3, 1);
+    optionGrid->addWidget(m_lineNumbersText, 4, 1);
     optionGrid->addWidget(makeButton(ObjectNames::LineNumbersHelpButton, QStringLiteral("Help >")),
-                          3, 2);
+                          4, 2);
     optionGrid->addWidget(makeButton(ObjectNames::BetweenButton,
                                      QStringLiteral("Extract Between X and Y (Repeatedly)")),
-                          4, 0, 1, 2);
-    optionGrid->addWidget(makeButton(ObjectNames::BetweenHelpButton, QStringLiteral("Help >")), 4,
+                          5, 0, 1, 2);
+    optionGrid->addWidget(makeButton(ObjectNames::BetweenHelpButton, QStringLiteral("Help >")), 5,
                           2);
     optionGrid->addWidget(makeButton(ObjectNames::TextSetButton,
                                      QStringLiteral("Extract Lines Containing These Text Sets")),
-                          5, 0, 1, 2);
-    optionGrid->addWidget(makeButton(ObjectNames::TextSetHelpButton, QStringLiteral("Help >")), 5,
+                          6, 0, 1, 2);
+    optionGrid->addWidget(makeButton(ObjectNames::TextSetHelpButton, QStringLiteral("Help >")), 6,
                           2);
     optionGrid->setColumnStretch(1, 1);
 
@@ -260,7 +287,10 @@ void MainWindow::buildControls() {
     m_passwordPrompt->setObjectName(ObjectNames::PasswordPromptBox);
     m_keepDuplicates = new QCheckBox(QStringLiteral("Keep duplicate results"));
     m_keepDuplicates->setObjectName(ObjectNames::KeepDuplicatesBox);
+    m_pageColumn = new QCheckBox(QStringLiteral("Show page number next to extracted text"));
+    m_pageColumn->setObjectName(ObjectNames::PageColumnBox);
     resultOptionLayout->addWidget(m_sourceColumn);
+    resultOptionLayout->addWidget(m_pageColumn);
     resultOptionLayout->addWidget(m_passwordPrompt);
     resultOptionLayout->addWidget(m_keepDuplicates);
     buildConversionOptions(resultOptionLayout);
@@ -543,6 +573,11 @@ void MainWindow::connectSettings() {
     };
     saveCheck(m_sourceColumn, SettingKeys::Check15);
     saveCheck(m_passwordPrompt, SettingKeys::Check1);
+    saveCheck(m_pageColumn, SettingKeys::PageColumn);
+    saveCheck(m_matchCase, SettingKeys::MatchCase);
+    saveCheck(m_wholeWords, SettingKeys::WholeWords);
+    saveCheck(m_regularExpression, SettingKeys::RegularExpression);
+    saveCheck(m_ignoreAccents, SettingKeys::IgnoreAccents);
     // "Keep duplicate results" starts unticked every time and is never stored.
 }
 
@@ -633,6 +668,12 @@ void MainWindow::load() {
         m_lineNumbersText->setText(m_settings.get(SettingKeys::Text5));
         m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
         m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
+        m_pageColumn->setChecked(m_settings.getNumber(SettingKeys::PageColumn, 0) == 1);
+        m_matchCase->setChecked(m_settings.getNumber(SettingKeys::MatchCase, 0) == 1);
+        m_wholeWords->setChecked(m_settings.getNumber(SettingKeys::WholeWords, 0) == 1);
+        m_regularExpression->setChecked(m_settings.getNumber(SettingKeys::RegularExpression, 0) ==
+                                        1);
+        m_ignoreAccents->setChecked(m_settings.getNumber(SettingKeys::IgnoreAccents, 0) == 1);
     });
     load.step(9, [&] { restoreWindowState(); });
     load.step(10, [&] {
@@ -820,6 +861,19 @@ QString MainWindow::notContainingText() const {
 
 QString MainWindow::lineNumbersText() const {
     return m_lineNumbersText->text();
+}
+
+MatchOptions MainWindow::matchOptions() const {
+    MatchOptions options;
+    options.matchCase = m_matchCase->isChecked();
+    options.wholeWords = m_wholeWords->isChecked();
+    options.regularExpression = m_regularExpression->isChecked();
+    options.ignoreAccents = m_ignoreAccents->isChecked();
+    return options;
+}
+
+bool MainWindow::showsPages() const {
+    return m_pageColumn->isChecked();
 }
 
 bool MainWindow::asksForPasswords() const {

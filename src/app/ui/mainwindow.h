@@ -88,6 +88,8 @@ public:
     QString notContainingText() const override;
     QString lineNumbersText() const override;
     bool asksForPasswords() const override;
+    MatchOptions matchOptions() const override;
+    bool showsPages() const override;
 
     QLineEdit *containingTextEdit() const { return m_containingText; }
     QLineEdit *notContainingTextEdit() const { return m_notContainingText; }
@@ -95,6 +97,11 @@ public:
     QCheckBox *passwordPromptBox() const { return m_passwordPrompt; }
     QCheckBox *sourceColumnBox() const { return m_sourceColumn; }
     QCheckBox *keepDuplicatesBox() const { return m_keepDuplicates; }
+    QCheckBox *pageColumnBox() const { return m_pageColumn; }
+    QCheckBox *matchCaseBox() const { return m_matchCase; }
+    QCheckBox *wholeWordsBox() const { return m_wholeWords; }
+    QCheckBox *regularExpressionBox() const { return m_regularExpression; }
+    QCheckBox *ignoreAccentsBox() const { return m_ignoreAccents; }
     QTableView *sourceView() const override;
     SourceListView *sourceListView() const override { return m_sourceList; }
     QTableView *resultView() const override { return m_resultList; }
@@ -173,6 +180,11 @@ private:
     QCheckBox *m_passwordPrompt = nullptr;
     QCheckBox *m_sourceColumn = nullptr;
     QCheckBox *m_keepDuplicates = nullptr;
+    QCheckBox *m_pageColumn = nullptr;
+    QCheckBox *m_matchCase = nullptr;
+    QCheckBox *m_wholeWords = nullptr;
+    QCheckBox *m_regularExpression = nullptr;
+    QCheckBox *m_ignoreAccents = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QProgressBar *m_secondProgressBar = nullptr;
 };

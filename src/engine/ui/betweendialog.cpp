@@ -29,6 +29,12 @@ BetweenDialog::BetweenDialog(ExtractionHost &host) : WindowDialog(host, ObjectNa
             [&settings](bool on) { settings.saveNumber(SettingKeys::Check21, on ? 1 : 0); });
     connect(m_includeEnd, &QCheckBox::toggled, this,
             [&settings](bool on) { settings.saveNumber(SettingKeys::Check22, on ? 1 : 0); });
+    connect(m_matchCase, &QCheckBox::toggled, this, [&settings](bool on) {
+        settings.saveNumber(SettingKeys::BetweenMatchCase, on ? 1 : 0);
+    });
+    connect(m_ignoreAccents, &QCheckBox::toggled, this, [&settings](bool on) {
+        settings.saveNumber(SettingKeys::BetweenIgnoreAccents, on ? 1 : 0);
+    });
 
     connectStartButton(button(ObjectNames::BetweenStartButton), [this] { startExtracting(); });
     connect(button(ObjectNames::BetweenDialogHelpButton), &QPushButton::clicked, this, [this] {
@@ -76,6 +82,19 @@ void BetweenDialog::buildControls() {
     options->addWidget(m_includeStart);
     options->addWidget(m_includeEnd);
 
+    m_matchCase = new QCheckBox(QStringLiteral("Match case"));
+    m_matchCase->setObjectName(ObjectNames::BetweenMatchCaseBox);
+    m_ignoreAccents = new QCheckBox(QStringLiteral("Ignore accents and ligatures"));
+    m_ignoreAccents->setObjectName(ObjectNames::BetweenIgnoreAccentsBox);
+    m_ignoreAccents->setToolTip(QStringLiteral("\"é\" finds \"e\", \"ﬁ\" finds \"fi\", \"ß\" finds "
+                                               "\"ss\"; with case ignored, in any case."));
+    auto *matchFrame = new QGroupBox(QStringLiteral("Match Option"));
+    matchFrame->setObjectName(ObjectNames::BetweenMatchFrame);
+    auto *matching = new QHBoxLayout(matchFrame);
+    matching->addWidget(m_matchCase);
+    matching->addWidget(m_ignoreAccents);
+    matching->addStretch(1);
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(
         makeButton(ObjectNames::BetweenStartButton, QStringLiteral("Start Extracting")));
@@ -87,6 +106,7 @@ void BetweenDialog::buildControls() {
     layout->addWidget(startFrame);
     layout->addWidget(endFrame);
     layout->addWidget(includeFrame);
+    layout->addWidget(matchFrame);
     layout->addLayout(buttons);
 }
 
@@ -99,6 +119,8 @@ void BetweenDialog::restoreInputs() {
         3, [&] { m_includeStart->setChecked(settings.getNumber(SettingKeys::Check21, 1) == 1); });
     load.step(4,
               [&] { m_includeEnd->setChecked(settings.getNumber(SettingKeys::Check22, 1) == 1); });
+    m_matchCase->setChecked(settings.getNumber(SettingKeys::BetweenMatchCase, 0) == 1);
+    m_ignoreAccents->setChecked(settings.getNumber(SettingKeys::BetweenIgnoreAccents, 0) == 1);
 }
 
 ExtractionJob *BetweenDialog::startExtracting() {
@@ -107,6 +129,8 @@ ExtractionJob *BetweenDialog::startExtracting() {
     inputs.end = m_endText->text();
     inputs.includeStart = m_includeStart->isChecked();
     inputs.includeEnd = m_includeEnd->isChecked();
+    inputs.matching.matchCase = m_matchCase->isChecked();
+    inputs.matching.ignoreAccents = m_ignoreAccents->isChecked();
     ExtractionJob *job = m_host.runs().prepare(std::make_unique<BetweenMode>(std::move(inputs)));
     if (!job)
         return nullptr;

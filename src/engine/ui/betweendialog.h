@@ -23,6 +23,8 @@ public:
     QLineEdit *endTextEdit() const { return m_endText; }
     QCheckBox *includeStartBox() const { return m_includeStart; }
     QCheckBox *includeEndBox() const { return m_includeEnd; }
+    QCheckBox *matchCaseBox() const { return m_matchCase; }
+    QCheckBox *ignoreAccentsBox() const { return m_ignoreAccents; }
     QPushButton *button(const QString &name) const;
 
     // "Start Extracting": the run, started; nullptr when another run goes on.
@@ -36,4 +38,6 @@ private:
     QLineEdit *m_endText = nullptr;
     QCheckBox *m_includeStart = nullptr;
     QCheckBox *m_includeEnd = nullptr;
+    QCheckBox *m_matchCase = nullptr;
+    QCheckBox *m_ignoreAccents = nullptr;
 };

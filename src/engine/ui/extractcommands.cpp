@@ -65,11 +65,11 @@ void connectExtractionCommands(ExtractionHost &host) {
     connectRun(host, ObjectNames::AllLinesButton, [] { return std::make_unique<AllLinesMode>(); });
     connectRun(host, ObjectNames::ContainingButton, [&host] {
         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::Containing,
-                                                host.containingText());
+                                                host.containingText(), host.matchOptions());
     });
     connectRun(host, ObjectNames::NotContainingButton, [&host] {
         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::NotContaining,
-                                                host.notContainingText());
+                                                host.notContainingText(), host.matchOptions());
     });
     connectRun(host, ObjectNames::LineNumbersButton,
                [&host] { return std::make_unique<LineNumberMode>(host.lineNumbersText()); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/textmatching.h"
+
 #include <QCursor>
 #include <QString>
 
@@ -26,6 +28,8 @@ public:
     virtual QString containingText() const = 0;
     virtual QString notContainingText() const = 0;
     virtual QString lineNumbersText() const = 0;
+    // How "Containing", "Not Contain." and the text sets match.
+    virtual MatchOptions matchOptions() const = 0;
     virtual RunControl &runs() = 0;
     virtual void setBusy(bool busy) = 0;
     virtual QTableView *resultView() const = 0;

@@ -118,7 +118,8 @@ ExtractionJob *TextSetDialog::startExtracting() {
             *caption = std::make_unique<ResultCaption>(resultView);
         (*caption)->setFirstCaption(QStringLiteral("Results - Looking at: ") + path);
     };
-    ExtractionJob *job = m_host.runs().prepare(std::make_unique<TextSetMode>(texts(), showFile));
+    ExtractionJob *job = m_host.runs().prepare(
+        std::make_unique<TextSetMode>(texts(), m_host.matchOptions(), showFile));
     if (!job)
         return nullptr;
     // The hourglass belongs to this dialog, which is the window in front during the run.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/textmatching.h"
+
 #include <QString>
 
 class Prompts;
@@ -17,6 +19,8 @@ public:
     virtual SourceListView *sourceListView() const = 0;
     // A push button of the window by its object name.
     virtual QPushButton *button(const QString &objectName) const = 0;
+    // How the filename filters match, as the window's matching options are set.
+    virtual MatchOptions matchOptions() const = 0;
     // The hourglass: the busy sign that removals read.
     virtual bool isBusy() const = 0;
     virtual void setBusy(bool busy) = 0;

@@ -57,15 +57,21 @@ void addAllFilesInFolder(FileListHost &host) {
 
 // Both filename filters: ask, then prune under the hourglass.
 void filterEntries(FileListHost &host, const QString &button, const QString &prompt,
-                   void (*filter)(SourceFileList &, const QString &)) {
+                   void (*filter)(SourceFileList &, const QString &, MatchOptions)) {
     Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
                                                             ErrorLocations::clickOf(button)));
     std::optional<QString> answer;
     command.step(1, [&] { answer = host.prompts().inputBox(prompt, QString(), QString()); });
     if (!answer || answer->isEmpty())
         return;
+    const MatchOptions options = host.matchOptions();
+    const QString problem = TextMatcher(*answer, options).problem();
+    if (!problem.isEmpty()) {
+        host.prompts().message(problem);
+        return;
+    }
     command.step(3, [&] { host.setBusy(true); });
-    command.step(4, [&] { filter(host.sources(), *answer); });
+    command.step(4, [&] { filter(host.sources(), *answer, options); });
     command.step(5, [&] { host.setBusy(false); });
 }
 

@@ -58,6 +58,7 @@ void PreviewCommand::clicked(const QModelIndex &index) {
     }
     auto *job = new PreviewJob(path, m_host.asksForPasswords(), m_host.converterSetup(),
                                m_host.prompts(), &m_host.progress(), this);
+    job->setPageMarkers(m_host.showsPages());
     m_job = job;
     connect(job, &PreviewJob::finished, this, [this, job](const FilePreview &preview) {
         job->deleteLater();

@@ -42,11 +42,15 @@ void copySelectedRows(ResultsHost &host) {
     if (rows.isEmpty())
         return;
     std::sort(rows.begin(), rows.end());
-    const bool twoColumns = host.results().columnCount() == 2;
+    const ResultTable &results = host.results();
     QString text;
     for (const QModelIndex &index : std::as_const(rows)) {
-        const ResultRow &row = host.results().row(index.row());
-        text += twoColumns ? row.first + QLatin1Char('\t') + row.second : row.first;
+        const ResultRow &row = results.row(index.row());
+        for (int c = 0; c < results.columnCount(); ++c) {
+            if (c > 0)
+                text += QLatin1Char('\t');
+            text += results.cellText(row, c);
+        }
         text += QLatin1Char('\n');
     }
     if (QClipboard *clipboard = QGuiApplication::clipboard())

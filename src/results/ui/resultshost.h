@@ -33,6 +33,8 @@ public:
     virtual QTableView *sourceView() const = 0;
     virtual QStringListModel &preview() = 0;
     virtual bool asksForPasswords() const = 0;
+    // The page column is on: the preview marks where each page begins.
+    virtual bool showsPages() const = 0;
     virtual ConverterSetup converterSetup() = 0;
     // The hourglass while a preview converts; a run's hourglass stays.
     virtual void setPreviewBusy(bool busy) = 0;
