@@ -39,4 +39,8 @@ QString samplesFolder(const QString &programFolder) {
     return QFileInfo(shared).isDir() ? shared : beside;
 }
 
+QString versionLine(const QString &programName) {
+    return programName + QLatin1Char(' ') + QStringLiteral(TESSALINE_VERSION);
+}
+
 } // namespace InstallPaths

@@ -16,4 +16,7 @@ QString workerProgram(const QString &programFolder);
 // The sample folder that exists; the one beside the program when neither does.
 QString samplesFolder(const QString &programFolder);
 
+// "NAME VERSION", as --version prints it.
+QString versionLine(const QString &programName);
+
 } // namespace InstallPaths

@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "base/installpaths.h"
 #include "cli/consoleprompts.h"
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+const QCommandLineOption versionOption{QStringLiteral("version"),
+                                       QStringLiteral("Print the version and exit.")};
 const QCommandLineOption sourceColumnOption{
     QStringLiteral("source-column"), QStringLiteral("Put each PDF's path beside its lines.")};
 const QCommandLineOption keepDuplicatesOption{
@@ -115,6 +118,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     parser.setApplicationDescription(
         QStringLiteral("Extracts text lines from PDF files, as Tessaline does."));
     const QCommandLineOption help = parser.addHelpOption();
+    parser.addOption(versionOption);
     parser.addOptions({sourceColumnOption, keepDuplicatesOption, passwordFileOption, jobsOption,
                        converterOption, converterProgramOption, cacheDirOption, timeoutOption,
                        memoryLimitOption});
@@ -127,6 +131,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (parser.isSet(help)) {
         out << parser.helpText();
         return ExitStatus::AllRead;
+    }
+    if (parser.isSet(versionOption)) {
+        out << InstallPaths::versionLine(QStringLiteral("tessaline-cli")) << QLatin1Char('\n');
+        return outputWritten(out, err) ? ExitStatus::AllRead : ExitStatus::OutputFailed;
     }
 
     QString problem;
