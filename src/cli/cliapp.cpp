@@ -11,6 +11,7 @@
 #include "engine/extractionjob.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
+#include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "results/preview.h"
 #include "results/resulttable.h"
@@ -49,7 +50,8 @@ const QCommandLineOption jobsOption{
 const QCommandLineOption converterOption{
     QStringLiteral("converter"),
     QStringLiteral("workers (poppler in long-lived worker processes, the default) or pdftotext "
-                   "(one pdftotext process per file)."),
+                   "(one pdftotext process per file). Workers that cannot run are replaced by "
+                   "pdftotext processes, unless workers are named here."),
     QStringLiteral("NAME"), QStringLiteral("workers")};
 const QCommandLineOption converterProgramOption{
     QStringLiteral("converter-program"),
@@ -190,12 +192,20 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
         return ExitStatus::SomeNotRead;
     }
-    // Workers when they can start; pdftotext processes otherwise.
+    // Workers when they can start; pdftotext processes otherwise, unless workers were named.
+    const bool useWorkers =
+        converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption);
     ConverterSetup converter;
     converter.paths = &paths;
-    converter.service = makeConversionService(
-        {converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption),
-         paths.converterPath(), jobs, timeLimit, memoryLimit});
+    converter.service =
+        makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
+    if (useWorkers && parser.isSet(converterOption) &&
+        !qobject_cast<WorkerPool *>(converter.service.get())) {
+        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
+                              "found or does not run here")
+            << Qt::endl;
+        return ExitStatus::SomeNotRead;
+    }
     TextCache cache;
     if (parser.isSet(cacheDirOption)) {
         if (!cache.setDiskFolder(parser.value(cacheDirOption)))
