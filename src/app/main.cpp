@@ -1,11 +1,24 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/qtprompts.h"
 #include "app/ui/terminationsignals.h"
+#include "base/installpaths.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[]) {
+    // Answered before the window system is reached, so it works without a display too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            const QByteArray line =
+                InstallPaths::versionLine(QStringLiteral("tessaline")).toLocal8Bit() + '\n';
+            std::fputs(line.constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Merrowind"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tessaline"));

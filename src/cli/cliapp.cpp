@@ -1,5 +1,6 @@
 #include "cli/cliapp.h"
 
+#include "base/installpaths.h"
 #include "cli/consoleprompts.h"
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
@@ -10,6 +11,7 @@
 #include "engine/extractionjob.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
+#include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "results/preview.h"
 #include "results/resulttable.h"
@@ -30,6 +32,8 @@
 
 namespace {
 
+const QCommandLineOption versionOption{QStringLiteral("version"),
+                                       QStringLiteral("Print the version and exit.")};
 const QCommandLineOption sourceColumnOption{
     QStringLiteral("source-column"), QStringLiteral("Put each PDF's path beside its lines.")};
 const QCommandLineOption pageColumnOption{
@@ -50,7 +54,8 @@ const QCommandLineOption jobsOption{
 const QCommandLineOption converterOption{
     QStringLiteral("converter"),
     QStringLiteral("workers (poppler in long-lived worker processes, the default) or pdftotext "
-                   "(one pdftotext process per file)."),
+                   "(one pdftotext process per file). Workers that cannot run are replaced by "
+                   "pdftotext processes, unless workers are named here."),
     QStringLiteral("NAME"), QStringLiteral("workers")};
 const QCommandLineOption converterProgramOption{
     QStringLiteral("converter-program"),
@@ -119,6 +124,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     parser.setApplicationDescription(
         QStringLiteral("Extracts text lines from PDF files, as Tessaline does."));
     const QCommandLineOption help = parser.addHelpOption();
+    parser.addOption(versionOption);
     parser.addOptions({sourceColumnOption, pageColumnOption, keepDuplicatesOption,
                        passwordFileOption, jobsOption, converterOption, converterProgramOption,
                        cacheDirOption, timeoutOption, memoryLimitOption});
@@ -131,6 +137,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (parser.isSet(help)) {
         out << parser.helpText();
         return ExitStatus::AllRead;
+    }
+    if (parser.isSet(versionOption)) {
+        out << InstallPaths::versionLine(QStringLiteral("tessaline-cli")) << QLatin1Char('\n');
+        return outputWritten(out, err) ? ExitStatus::AllRead : ExitStatus::OutputFailed;
     }
 
     QString problem;
@@ -186,12 +196,20 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
         return ExitStatus::SomeNotRead;
     }
-    // Workers when they can start; pdftotext processes otherwise.
+    // Workers when they can start; pdftotext processes otherwise, unless workers were named.
+    const bool useWorkers =
+        converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption);
     ConverterSetup converter;
     converter.paths = &paths;
-    converter.service = makeConversionService(
-        {converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption),
-         paths.converterPath(), jobs, timeLimit, memoryLimit});
+    converter.service =
+        makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
+    if (useWorkers && parser.isSet(converterOption) &&
+        !qobject_cast<WorkerPool *>(converter.service.get())) {
+        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
+                              "found or does not run here")
+            << Qt::endl;
+        return ExitStatus::SomeNotRead;
+    }
     TextCache cache;
     if (parser.isSet(cacheDirOption)) {
         if (!cache.setDiskFolder(parser.value(cacheDirOption)))

@@ -1,5 +1,7 @@
 #include "engine/workerpool.h"
 
+#include "base/installpaths.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +29,7 @@ WorkerPool::~WorkerPool() {
 }
 
 QString WorkerPool::installedWorker() {
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/tessaline-convert");
-    return QFileInfo(path).isExecutable() ? path : QString();
+    return InstallPaths::workerProgram(QCoreApplication::applicationDirPath());
 }
 
 bool WorkerPool::canStart() const {

@@ -21,7 +21,7 @@ public:
     WorkerPool(QString workerPath, int workers, QObject *parent = nullptr);
     ~WorkerPool() override;
 
-    // The worker program beside this one, or empty when there is none.
+    // The worker program beside this one or where it is installed, or empty when there is none.
     static QString installedWorker();
     // True when the worker program runs here (it is run once, with --check, to see). The workers
     // start when there is work for them, so a run whose texts all come from a cache starts none.

@@ -1,6 +1,7 @@
 #include "help/samplefiles.h"
 
 #include "base/filepaths.h"
+#include "base/installpaths.h"
 #include "base/settingsstore.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
@@ -14,7 +15,7 @@ const QLatin1Char Separator('|');
 namespace SampleFiles {
 
 QString folder(const QString &programFolder) {
-    return programFolder + QStringLiteral("/Samples");
+    return InstallPaths::samplesFolder(programFolder);
 }
 
 QString key(const SettingsStore &settings) {

@@ -5,19 +5,21 @@
 class SettingsStore;
 class SourceFileList;
 
-// The example PDFs in the "Samples" folder beside the program. Their paths are recorded once,
+// The example PDFs in the "Samples" folder that comes with the program (beside it in the build
+// folder, under share/tessaline when installed: see InstallPaths). Their paths are recorded once,
 // scrambled, under the setting "Snapshot"; the key that scrambles them is a setting too.
 namespace SampleFiles {
 inline const QString KeySetting = QStringLiteral("SnapshotKey");
 inline const QString DefaultKey = QStringLiteral("tamblerk");
 
-// programFolder + "/Samples".
+// The sample folder of the program in programFolder: programFolder + "/Samples" when it is
+// there, else the installed one when that is there, else programFolder + "/Samples".
 QString folder(const QString &programFolder);
 // The stored key, or the default one when none (or an empty one) is stored.
 QString key(const SettingsStore &settings);
 } // namespace SampleFiles
 
-// Records the sample files found in the "Samples" folder beside the program; records the empty
+// Records the sample files found in the program's "Samples" folder; records the empty
 // text when there are none, so the next start tries again.
 void recordSampleList(SettingsStore &settings, const QString &programFolder);
 
