@@ -34,8 +34,16 @@ private Q_SLOTS:
         QCOMPARE(HelpTexts::general(),
                  QStringLiteral("This program will:\r\r*extract text from a PDF.\r\rThis program "
                                 "will not:\r\r*extract an image representing text from a PDF "
-                                "(text within an image within a PDF).\r\n\r\nEmail ") +
+                                "(text within an image within a PDF).\r\n\r\n") +
+                     HelpTexts::optionsHelp() + QStringLiteral("\r\n\r\nEmail ") +
                      ErrorReport::supportAddress() + QStringLiteral(" if you have any questions."));
+        // One paragraph per option, lines broken by CR alone.
+        const QString options = HelpTexts::optionsHelp();
+        QVERIFY(!options.contains(QLatin1Char('\n')));
+        for (const char *option :
+             {"Show page number next to extracted text:", "Match case:", "Whole words:",
+              "Regular expression:", "Ignore accents and ligatures:", "Open PDF"})
+            QVERIFY2(options.contains(QString::fromUtf8(option)), option);
     }
 
     void lineNumbers() {
@@ -54,11 +62,12 @@ private Q_SLOTS:
             "mainly on the plain.\r\rand your input is: \rp\rn\r\rthen \r\rai\rlai"
             "\r\rwill be extracted.\r\rIf one of the files has this for content:\r\r")));
         const QString line = HelpTexts::betweenSampleLine();
-        QVERIFY(text.endsWith(line +
+        QVERIFY(text.contains(line +
                               QStringLiteral("\r\rand your input is: \rremove=\r target"
                                              "\r\rthen \r\r") +
                               HelpTexts::betweenSampleAddress() +
-                              QStringLiteral("\r\rwill be extracted.")));
+                              QStringLiteral("\r\rwill be extracted.\r\rMatch case: ")));
+        QVERIFY(text.contains(QStringLiteral("\r\rIgnore accents and ligatures: ")));
         QVERIFY(line.startsWith(
             QStringLiteral("UNSUBSCRIBE: If you would like to stop receiving emails from ")));
         QVERIFY(line.contains(QStringLiteral(", you can easily <a href=\"")));
@@ -110,7 +119,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY(expected.size() >= 2 && expected.size() < 8);
-        QVERIFY(text.endsWith(QStringLiteral("\r\rResults:\r\r") + expected.join(CR)));
+        QVERIFY(text.contains(QStringLiteral("\r\rResults:\r\r") + expected.join(CR) +
+                              QStringLiteral("\r\rThe main window's Match case")));
     }
 
     void sixButtons() {

@@ -12,14 +12,39 @@ const QString CRLF = QStringLiteral("\r\n");
 
 namespace HelpTexts {
 
+QString optionsHelp() {
+    return QStringLiteral("Show page number next to extracted text: a column with the page on "
+                          "which each result begins. A piece between X and Y takes the page of "
+                          "its X. The preview then marks where each page begins.") +
+           CR + CR +
+           QStringLiteral("Match case: upper and lower case letters differ. Without it, "
+                          "\"ΣΟΦΙΑ\" finds \"σοφια\" and \"STRAẞE\" finds \"straße\".") +
+           CR + CR +
+           QStringLiteral("Whole words: \"cat\" finds \"the cat sat\" but not "
+                          "\"concatenate\".") +
+           CR + CR +
+           QStringLiteral("Regular expression: the text is a pattern, such as \\d+\\.\\d\\d for "
+                          "an amount or ^Total for the lines that begin with Total. A pattern "
+                          "that is not valid is named with its fault, and nothing is extracted.") +
+           CR + CR +
+           QStringLiteral("Ignore accents and ligatures: \"naive\" finds \"naïve\", \"file\" "
+                          "finds \"ﬁle\" and \"STRASSE\" finds \"Straße\".") +
+           CR + CR +
+           QStringLiteral("These four apply to Containing, Not Contain., the text sets and the "
+                          "two filename filters.") +
+           CR + CR +
+           QStringLiteral("Right-click a listed PDF or a result for Open PDF (in your PDF viewer) "
+                          "and Show in Folder.");
+}
+
 QString general() {
     return QStringLiteral("This program will:") + CR + CR +
            QStringLiteral("*extract text from a PDF.") + CR + CR +
            QStringLiteral("This program will not:") + CR + CR +
            QStringLiteral("*extract an image representing text from a PDF (text within an image "
                           "within a PDF).") +
-           CRLF + CRLF + QStringLiteral("Email ") + ErrorReport::supportAddress() +
-           QStringLiteral(" if you have any questions.");
+           CRLF + CRLF + optionsHelp() + CRLF + CRLF + QStringLiteral("Email ") +
+           ErrorReport::supportAddress() + QStringLiteral(" if you have any questions.");
 }
 
 QString lineNumbers() {
@@ -56,7 +81,12 @@ QString between() {
            betweenSampleLine() + CR + CR + QStringLiteral("and your input is: ") + CR +
            QStringLiteral("remove=") + CR + QStringLiteral(" target") + CR + CR +
            QStringLiteral("then ") + CR + CR + betweenSampleAddress() + CR + CR +
-           QStringLiteral("will be extracted.");
+           QStringLiteral("will be extracted.") + CR + CR +
+           QStringLiteral("Match case: upper and lower case letters of X and Y must be as "
+                          "typed. Without it, \"RAIN\" finds \"rain\".") +
+           CR + CR +
+           QStringLiteral("Ignore accents and ligatures: \"cafe\" finds \"café\" and \"file\" "
+                          "finds \"ﬁle\". The results hold the text as the file has it.");
 }
 
 QString textSet() {
@@ -82,7 +112,9 @@ QString textSet() {
            CR + CR + QStringLiteral("Sample Execution:") + CR + CR +
            QStringLiteral("Sample File:") + CR + CR + poem + CR + CR +
            QStringLiteral("Containing Text:") + CR + CR + texts + CR + CR +
-           QStringLiteral("Results:") + CR + CR + results;
+           QStringLiteral("Results:") + CR + CR + results + CR + CR +
+           QStringLiteral("The main window's Match case, Whole words, Regular expression and "
+                          "Ignore accents and ligatures apply to each text of the set.");
 }
 
 } // namespace HelpTexts

@@ -7,8 +7,10 @@ class Prompts;
 // The four help messages. Lines break at a lone CR or at CR LF, each where the message puts it.
 namespace HelpTexts {
 
-// What the program does and does not do, and where to write.
+// What the program does and does not do, its options, and where to write.
 QString general();
+// The paragraphs on the options that general() holds.
+QString optionsHelp();
 // "Extract Lines By Number:" by example.
 QString lineNumbers();
 // "Extract Between X and Y (Repeatedly)" by two examples.

@@ -8,6 +8,7 @@
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/filelisthost.h"
 #include "filelist/ui/foldercommands.h"
+#include "filelist/ui/opensource.h"
 #include "filelist/ui/sourcelistview.h"
 
 #include <QCoreApplication>
@@ -104,4 +105,7 @@ void connectSourceListCommands(FileListHost &host) {
                      [&host](const QStringList &paths) { addDroppedPaths(host, paths); });
     QObject::connect(view, &SourceListView::removeRequested, view,
                      [&host] { removeSelected(host); });
+    addSourceMenu(*view, host.prompts(), [&host](int row) {
+        return row < host.sources().count() ? host.sources().entry(row + 1) : QString();
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "base/legacynames.h"
+#include "filelist/ui/opensource.h"
 #include "results/resulttable.h"
 #include "results/ui/resultshost.h"
 
@@ -71,4 +72,6 @@ void connectResultListCommands(ResultsHost &host) {
     auto *copy = new QShortcut(QKeySequence::Copy, view);
     copy->setContext(Qt::WidgetShortcut);
     QObject::connect(copy, &QShortcut::activated, view, [&host] { copySelectedRows(host); });
+    // Every row knows the PDF it came from, shown beside it or not.
+    addSourceMenu(*view, host.prompts(), [&host](int row) { return host.results().sourceOf(row); });
 }
