@@ -12,11 +12,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +30,15 @@
 using namespace PdfFixtures;
 
 namespace {
+
+// Stands in for the desktop's handler of file addresses.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
 
 QStringList firstCells(MainWindow &window) {
     QStringList cells;
@@ -348,6 +361,119 @@ private Q_SLOTS:
         for (const QString &cell : firstCells(window))
             rows += cell + QLatin1Char('\n');
         QCOMPARE(runCliInProcess(arguments + files).out, rows);
+    }
+
+    // The matching options: stored as they change, used by the window's searches, the text
+    // sets, Between and the filename filters; a pattern that does not compile starts nothing.
+    void matchingOptions() {
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        const QSettings settings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
+        window.wholeWordsBox()->setChecked(true);
+        window.regularExpressionBox()->setChecked(true);
+        QCOMPARE(settings.value(QStringLiteral("Tessaline/WholeWords")).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(settings.value(QStringLiteral("Tessaline/RegularExpression")).toString(),
+                 QStringLiteral("1"));
+        window.sources().append(path(QStringLiteral("totals.pdf")));
+
+        window.containingTextEdit()->setText(QStringLiteral("tot(al"));
+        QSignalSpy running(&window, &MainWindow::runningChanged);
+        click(&window, QStringLiteral("PushButton2"));
+        QVERIFY(prompts.messages.last().startsWith(
+            QStringLiteral("The regular expression \"tot(al\" is not valid: ")));
+        QVERIFY(prompts.messages.last().endsWith(QStringLiteral(" at character 7.")));
+        QCOMPARE(window.results().count(), 0);
+
+        window.containingTextEdit()->setText(QStringLiteral("tot\\w+"));
+        click(&window, QStringLiteral("PushButton2"));
+        QCOMPARE(firstCells(window),
+                 (QStringList{QStringLiteral("Total: 5"), QStringLiteral("the total is")}));
+
+        window.wholeWordsBox()->setChecked(false);
+        window.matchCaseBox()->setChecked(true);
+        window.results().clear();
+        TextSetDialog *textSet = openTextSet(window);
+        prompts.inputAnswers << QStringLiteral("^S");
+        click(textSet, QStringLiteral("PushButton2"));
+        click(textSet, QStringLiteral("PushButton4"));
+        QCOMPARE(firstCells(window),
+                 (QStringList{QStringLiteral("SUBTOTAL"), QStringLiteral("Sum: 5")}));
+
+        window.results().clear();
+        BetweenDialog *between = openBetween(window);
+        between->matchCaseBox()->setChecked(true);
+        QCOMPARE(settings.value(QStringLiteral("Tessaline/BetweenMatchCase")).toString(),
+                 QStringLiteral("1"));
+        // Only "Total" as written starts a piece; "SUBTOTAL" and "the total is" would too
+        // with case ignored.
+        between->startTextEdit()->setText(QStringLiteral("Total"));
+        between->endTextEdit()->setText(QStringLiteral(":"));
+        click(between, QStringLiteral("PushButton4"));
+        QCOMPARE(firstCells(window), (QStringList{QStringLiteral("Total:")}));
+
+        // The filename filters: "\.pdf$" as a pattern, case matched, removes nothing written
+        // ".PDF".
+        window.sources().append(path(QStringLiteral("UPPER.PDF")));
+        prompts.inputAnswers << QStringLiteral("\\.pdf$");
+        window.button(QStringLiteral("PushButton18"))->click();
+        QCOMPARE(window.sources().paths(), QStringList{path(QStringLiteral("UPPER.PDF"))});
+    }
+
+    // The page column, the preview's page markers, and the rows' menu that opens their PDF.
+    void pagesAndTheSourceMenu() {
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString more = path(QStringLiteral("more pets.pdf"));
+        window.sources().append(more);
+        window.pageColumnBox()->setChecked(true);
+        QCOMPARE(QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"))
+                     .value(QStringLiteral("Tessaline/PageColumn"))
+                     .toString(),
+                 QStringLiteral("1"));
+        click(&window, QStringLiteral("PushButton13"));
+        QCOMPARE(firstCaption(window), QStringLiteral("Page"));
+        QCOMPARE(window.results().cellText(window.results().row(1), 0), QStringLiteral("2"));
+        QCOMPARE(window.results().cellText(window.results().row(1), 1), QStringLiteral("dog days"));
+
+        QSignalSpy previewed(&window, &MainWindow::previewFinished);
+        QTest::mouseClick(
+            window.sourceView()->viewport(), Qt::LeftButton, {},
+            window.sourceView()->visualRect(window.sourceView()->model()->index(0, 0)).center());
+        QVERIFY(previewed.wait(30000));
+        const QStringList preview = window.preview().stringList();
+        QCOMPARE(preview.first(), QStringLiteral("--- Page 1 ---"));
+        QVERIFY(preview.contains(QStringLiteral("--- Page 2 ---")));
+
+        // The desktop's viewer and file manager are stood in for; no session bus is there, so
+        // "Show in Folder" opens the folder.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const auto chooseFromMenu = [&](QTableView *view, const QString &action) {
+            const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+            Q_EMIT view->customContextMenuRequested(at);
+            auto *menu = view->findChild<QMenu *>(QStringLiteral("SourceMenu"));
+            QVERIFY(menu);
+            const QList<QAction *> actions = menu->actions();
+            QCOMPARE(actions.size(), 2);
+            for (QAction *candidate : actions) {
+                if (candidate->text() == action)
+                    candidate->trigger();
+            }
+            menu->close();
+            delete menu;
+        };
+        chooseFromMenu(window.resultView(), QStringLiteral("Open PDF"));
+        chooseFromMenu(window.sourceView(), QStringLiteral("Show in Folder"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls,
+                 (QList<QUrl>{QUrl::fromLocalFile(more), QUrl::fromLocalFile(m_dir.path())}));
+        // Nothing over an empty place.
+        Q_EMIT window.resultView()->customContextMenuRequested(QPoint(1, 10000));
+        QVERIFY(!window.resultView()->findChild<QMenu *>(QStringLiteral("SourceMenu")));
     }
 
 private:

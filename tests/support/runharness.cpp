@@ -54,9 +54,10 @@ ConverterSetup RunHarness::converter() {
 }
 
 RunReport RunHarness::run(ExtractionMode &mode) {
-    ExtractionJob job(std::make_unique<BorrowedMode>(mode),
-                      RunSettings{sources.paths(), askPassword, sourceColumn, keepDuplicates},
-                      converter(), prompts, results, progress);
+    ExtractionJob job(
+        std::make_unique<BorrowedMode>(mode),
+        RunSettings{sources.paths(), askPassword, sourceColumn, keepDuplicates, pageColumn},
+        converter(), prompts, results, progress);
     QObject::connect(&job, &ExtractionJob::busyChanged, [this](bool busy) { busyCalls << busy; });
     if (onStart)
         onStart(job);

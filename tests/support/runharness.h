@@ -74,6 +74,7 @@ struct RunHarness {
     bool askPassword = false;
     bool sourceColumn = false;
     bool keepDuplicates = false;
+    bool pageColumn = false;
     // Called with the job before it starts, e.g. to watch it or to stop it.
     std::function<void(ExtractionJob &)> onStart;
     QList<bool> busyCalls;
