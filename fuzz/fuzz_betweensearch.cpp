@@ -1,11 +1,13 @@
 // The between search: whatever the text and however it is cut into chunks, the pieces are those
-// of one pass over the whole text, each one the text found right after an X and before a Y.
+// of one pass over the whole text, each one the text found right after an X and before a Y. With
+// case matched or accents ignored, the chunks still change nothing, and every piece is a run of
+// the text itself.
 //
 // Input: the first line is X, the second Y, the rest the text.
 #include "fuzzcheck.h"
 
+#include "base/textmatching.h"
 #include "engine/betweensearch.h"
-#include "engine/extractionmode.h"
 
 #include <QStringList>
 
@@ -23,9 +25,9 @@ Found reference(const QString &text, const QString &x, const QString &y) {
     Found found;
     if (x.isEmpty() || y.isEmpty())
         return found;
-    const QString lower = lowerCase(text);
-    const QString lx = lowerCase(x);
-    const QString ly = lowerCase(y);
+    const QString lower = simpleFolded(text);
+    const QString lx = simpleFolded(x);
+    const QString ly = simpleFolded(y);
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = lower.indexOf(lx, from);
@@ -61,9 +63,10 @@ QStringList chunksOf(const QString &text, Fuzz::Sequence &sequence, uint32_t lon
     return chunks;
 }
 
-Found search(const QStringList &chunks, const QString &x, const QString &y) {
+Found search(const QStringList &chunks, const QString &x, const QString &y,
+             MatchOptions options = {}) {
     Found found;
-    BetweenSearch search(x, y);
+    BetweenSearch search(x, y, options);
     search.setOnStart([&found] { ++found.starts; });
     for (const QString &chunk : chunks)
         search.feed(chunk, [&found](const QString &piece, int) { found.pieces << piece; });
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const QString &piece = expected.pieces.at(i);
         const qsizetype at = expected.positions.at(i);
         FUZZ_CHECK(text.mid(at, piece.size()) == piece);
-        FUZZ_CHECK(lowerCase(text.mid(at - x.size(), x.size())) == lowerCase(x));
+        FUZZ_CHECK(simpleFolded(text.mid(at - x.size(), x.size())) == simpleFolded(x));
     }
 
     // The whole text in one chunk, one character at a time, and in chunks of random lengths.
@@ -99,6 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(found.pieces == expected.pieces);
         FUZZ_CHECK(found.starts == expected.starts);
         FUZZ_CHECK(piecesBetween(chunks, x, y) == expected.pieces);
+    }
+
+    // Case matched, accents ignored, or both: the same pieces however the text is cut.
+    for (const auto &[matchCase, ignoreAccents] : {std::pair{true, false}, std::pair{false, true},
+                                                   std::pair{true, true}}) {
+        MatchOptions options;
+        options.matchCase = matchCase;
+        options.ignoreAccents = ignoreAccents;
+        const Found whole = search({text}, x, y, options);
+        for (const QString &piece : whole.pieces)
+            FUZZ_CHECK(text.contains(piece));
+        for (const QStringList &chunks : ways)
+            FUZZ_CHECK(search(chunks, x, y, options).pieces == whole.pieces);
     }
     return 0;
 }
