@@ -2,6 +2,7 @@
 // text; a crash, a time limit, a stop and the text cache each end as they should.
 #include "engine/conversionrequest.h"
 #include "engine/conversionservice.h"
+#include "engine/converterchoice.h"
 #include "engine/converterpaths.h"
 #include "engine/extractionjob.h"
 #include "engine/processpool.h"
@@ -279,15 +280,23 @@ private Q_SLOTS:
         RunHarness h(converter);
         TextCache cache;
         h.cache = &cache;
+        bool fromCache = false;
         const auto convertOnce = [&](const QString &password) {
             const ConversionResult result = h.convert({file, password, false});
+            // A text from the cache is read where it is, never written to a file.
+            fromCache = result.fromCache;
+            if (fromCache)
+                return result.textPath.isEmpty() ? result.cachedText : QByteArray("a file?");
             const QByteArray text = readAll(result.textPath);
             finishConversion(result);
             return text;
         };
         const QByteArray first = convertOnce(QString());
+        QVERIFY(!fromCache);
         QCOMPARE(convertOnce(QString()), first);
+        QVERIFY(fromCache);
         QCOMPARE(readAll(counter).count('\n'), 1);
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
         // Other pages are another entry; a changed file is converted again.
         const ConversionResult firstPages = h.convert({file, QString(), true});
         finishConversion(firstPages);
@@ -311,6 +320,38 @@ private Q_SLOTS:
         QCOMPARE(later.find({file, QString(), false}).value_or(QByteArray()),
                  QByteArray("plain text"));
         QVERIFY(!later.find({file, QStringLiteral("secret"), false}));
+    }
+
+    // A run whose every text is in the cache starts no converter, not even the workers' check,
+    // and writes no text file: the same rows come from memory.
+    void aRunFromTheCacheStartsNoConverter() {
+        const QString counter = path(QStringLiteral("cached-run-calls"));
+        const QString converter = path(QStringLiteral("cached-run-converter"));
+        writeScript(converter,
+                    "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        RunHarness h(converter);
+        TextCache cache;
+        h.cache = &cache;
+        h.keepDuplicates = true;
+        h.sources.append(
+            QStringList{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf"))});
+        h.run();
+        QCOMPARE(readAll(counter).count('\n'), 2);
+        const QStringList first = h.firstCells();
+        for (const bool workers : {false, true}) {
+            h.service = makeConversionService({workers, converter, 2, 0, 0});
+            h.results.clear();
+            const RunReport report = h.run();
+            QVERIFY(report.failures.empty());
+            QCOMPARE(h.firstCells(), first);
+            QVERIFY(!hasSettled(h.service.get()));
+            QCOMPARE(readAll(counter).count('\n'), 2);
+            QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
+        }
+        // A file not in the cache settles it.
+        h.sources.append(path(QStringLiteral("unicode.pdf")));
+        h.run();
+        QVERIFY(hasSettled(h.service.get()));
     }
 
     void theCacheStaysWithinItsBudget() {

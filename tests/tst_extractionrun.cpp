@@ -272,10 +272,10 @@ private Q_SLOTS:
         class FailingOnce final : public LineFilterMode {
         public:
             QString location() const override { return QStringLiteral("in test "); }
-            void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override {
+            void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override {
                 if (m_calls++ == 0)
                     throw StepError(QStringLiteral("Bad file name"));
-                LineFilterMode::extract(textPath, prompts, emit);
+                LineFilterMode::extract(text, prompts, emit);
             }
 
         protected:

@@ -204,7 +204,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     converter.service =
         makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
     if (useWorkers && parser.isSet(converterOption) &&
-        !qobject_cast<WorkerPool *>(converter.service.get())) {
+        !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
         err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
                               "found or does not run here")
             << Qt::endl;

@@ -24,10 +24,10 @@ QString BetweenMode::missingInput() const {
     return {};
 }
 
-void BetweenMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+void BetweenMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
     search(
         [&](const std::function<void(const QString &)> &feed) {
-            forEachChunk(textPath, prompts, feed);
+            forEachChunk(text, prompts, feed);
         },
         emit);
 }

@@ -23,7 +23,7 @@ public:
     QString location() const override;
     RunShape shape() const override;
     QString missingInput() const override;
-    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
+    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
 
     // The pieces of one text given in chunks, with the include options applied; empty pieces
     // are left out.

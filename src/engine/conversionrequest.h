@@ -47,6 +47,13 @@ struct ConversionResult {
     TextOutcome outcome = TextOutcome::TextMissing;
     QString textPath; // where the text is; empty when the converter wrote none
     ConversionFailure failure = ConversionFailure::None;
+    // A text found in the cache is held here rather than written to a file.
+    QByteArray cachedText;
+    bool fromCache = false;
+
+    TextSource text() const {
+        return fromCache ? TextSource::inMemory(cachedText) : TextSource(textPath);
+    }
 };
 
 // The password as the PDF format reads it: its first 127 bytes in UTF-8, no character cut.

@@ -3,19 +3,79 @@
 #include "engine/processpool.h"
 #include "engine/workerpool.h"
 
+namespace {
+
+// Hands conversions to the service it makes on first need. Tickets are that service's own.
+class SettledOnFirstUse final : public ConversionService {
+public:
+    explicit SettledOnFirstUse(ConverterChoice choice) : m_choice(std::move(choice)) {}
+
+    ConversionService *settle() {
+        if (m_settled)
+            return m_service.get();
+        m_settled = true;
+        if (m_choice.useWorkers && !WorkerPool::installedWorker().isEmpty()) {
+            auto workers =
+                std::make_shared<WorkerPool>(WorkerPool::installedWorker(), m_choice.parallelism);
+            if (workers->canStart())
+                m_service = std::move(workers);
+        }
+        if (!m_service && !m_choice.converterPath.isEmpty())
+            m_service = std::make_shared<ProcessPool>(m_choice.converterPath, m_choice.parallelism);
+        if (m_service) {
+            m_service->setTimeLimit(m_choice.timeLimitSeconds);
+            m_service->setMemoryLimit(m_choice.memoryLimitMegabytes);
+            connect(m_service.get(), &ConversionService::finished, this, [this](quint64 ticket) {
+                complete(ticket, m_service->take(ticket).value_or(Cancelled));
+            });
+        }
+        return m_service.get();
+    }
+
+    bool isSettled() const { return m_settled; }
+
+    int parallelism() const override {
+        return m_service ? m_service->parallelism() : std::max(1, m_choice.parallelism);
+    }
+    quint64 start(const ConversionRequest &request, const QString &textPath) override {
+        if (ConversionService *service = settle())
+            return service->start(request, textPath);
+        const quint64 ticket = newTicket();
+        complete(ticket, NotStarted);
+        return ticket;
+    }
+    void cancel(quint64 ticket) override {
+        if (m_service)
+            m_service->cancel(ticket);
+    }
+    void cancelAll() override {
+        if (m_service)
+            m_service->cancelAll();
+    }
+
+private:
+    ConverterChoice m_choice;
+    std::shared_ptr<ConversionService> m_service;
+    bool m_settled = false;
+};
+
+} // namespace
+
 std::shared_ptr<ConversionService> makeConversionService(const ConverterChoice &choice) {
-    std::shared_ptr<ConversionService> service;
-    if (choice.useWorkers && !WorkerPool::installedWorker().isEmpty()) {
-        auto workers =
-            std::make_shared<WorkerPool>(WorkerPool::installedWorker(), choice.parallelism);
-        if (workers->canStart())
-            service = std::move(workers);
-    }
-    if (!service && !choice.converterPath.isEmpty())
-        service = std::make_shared<ProcessPool>(choice.converterPath, choice.parallelism);
-    if (service) {
-        service->setTimeLimit(choice.timeLimitSeconds);
-        service->setMemoryLimit(choice.memoryLimitMegabytes);
-    }
+    auto service = std::make_shared<SettledOnFirstUse>(choice);
+    service->setTimeLimit(choice.timeLimitSeconds);
+    service->setMemoryLimit(choice.memoryLimitMegabytes);
     return service;
+}
+
+ConversionService *settledService(ConversionService *service) {
+    if (auto *deferred = dynamic_cast<SettledOnFirstUse *>(service))
+        return deferred->settle();
+    return service;
+}
+
+bool hasSettled(const ConversionService *service) {
+    if (const auto *deferred = dynamic_cast<const SettledOnFirstUse *>(service))
+        return deferred->isSettled();
+    return true;
 }

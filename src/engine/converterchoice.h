@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/conversionservice.h"
+
 #include <QString>
 
 #include <memory>
-
-class ConversionService;
 
 // What converts: the workers, or pdftotext processes, with their limits.
 struct ConverterChoice {
@@ -15,6 +15,15 @@ struct ConverterChoice {
     int memoryLimitMegabytes = 0;
 };
 
-// The workers beside the program when they are asked for and run here; else pdftotext
-// processes; null when neither can convert.
+// The service that converts as chosen: the workers where they are asked for and run here, else
+// pdftotext processes. Which one is settled at the first conversion (the workers are tried then),
+// so a run that finds every text in the cache starts no process at all. A conversion that
+// nothing can do ends as not started.
 std::shared_ptr<ConversionService> makeConversionService(const ConverterChoice &choice);
+
+// The service that does the conversions of one made by makeConversionService, settling it now;
+// null when nothing can convert. Any other service is its own.
+ConversionService *settledService(ConversionService *service);
+// False while a service made by makeConversionService has not been needed yet: until then it
+// has started no process, not even the check of the workers.
+bool hasSettled(const ConversionService *service);

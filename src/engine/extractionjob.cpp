@@ -370,7 +370,7 @@ void ExtractionJob::readFile() {
         fail(path, RunReasons::Unreadable);
     else
         named = false;
-    if (converted.textPath.isEmpty())
+    if (converted.textPath.isEmpty() && !converted.fromCache)
         return;
     const std::unique_ptr<const ConversionResult, void (*)(const ConversionResult *)> cleanup(
         &converted, [](const ConversionResult *done) { finishConversion(*done); });
@@ -383,7 +383,7 @@ void ExtractionJob::readFile() {
     {
         RowAppender rows(m_rows, m_settings, path);
         try {
-            m_mode->extract(converted.textPath, prompts,
+            m_mode->extract(converted.text(), prompts,
                             [&rows](const QString &stored, int page) { rows.add(stored, page); });
         } catch (...) {
             nameOnce();

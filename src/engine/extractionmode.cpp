@@ -23,9 +23,9 @@ int PageCounter::pageOf(const QString &line) {
     return page;
 }
 
-void LineFilterMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+void LineFilterMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
     PageCounter pages;
-    forEachLine(textPath, prompts, [&](const QString &line) {
+    forEachLine(text, prompts, [&](const QString &line) {
         const int page = pages.pageOf(line);
         const QString stored = withoutFormFeeds(line);
         if (!stored.isEmpty() && accepts(stored))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/textfiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -42,14 +44,14 @@ public:
     virtual void prepare(Prompts &prompts) { Q_UNUSED(prompts); }
     // Before each file is converted.
     virtual void beginFile(const QString &path) { Q_UNUSED(path); }
-    // Reads one converted text file and emits the texts to store, in order.
-    virtual void extract(const QString &textPath, Prompts &prompts, const Emit &emit) = 0;
+    // Reads one converted text and emits the texts to store, in order.
+    virtual void extract(const TextSource &text, Prompts &prompts, const Emit &emit) = 0;
 };
 
 // A mode that tests the text line by line, with form feeds removed and empty lines skipped.
 class LineFilterMode : public ExtractionMode {
 public:
-    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
+    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
 
 protected:
     // The LineFilter: whether a non-empty line, form feeds removed, becomes a row.

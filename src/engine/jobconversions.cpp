@@ -111,16 +111,14 @@ int JobConversions::start(const ConversionRequest &request) {
     }
     if (m_setup.cache) {
         entry.cacheKey = TextCache::keyFor(request);
-        if (const std::optional<QByteArray> text =
+        // A text at hand is read where it is: no converter starts and no file is written.
+        if (std::optional<QByteArray> text =
                 m_setup.cache->find(entry.cacheKey, request.password.isEmpty())) {
-            QFile file(entry.textPath);
-            if (file.open(QIODevice::WriteOnly) && file.write(*text) == text->size() &&
-                file.flush()) {
-                entry.fromCache = true;
-                entry.exitCode = 0;
-                return id;
-            }
-            file.remove();
+            entry.cachedText = std::move(*text);
+            entry.fromCache = true;
+            entry.exitCode = 0;
+            entry.textPath.clear();
+            return id;
         }
     }
     entry.ticket = m_setup.service->start(request, entry.textPath);
@@ -155,6 +153,13 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
         return result;
     const Entry entry = found->second;
     m_entries.erase(found);
+    if (entry.fromCache) {
+        result.fromCache = true;
+        result.cachedText = entry.cachedText;
+        result.outcome = isUnreadableTextFile(result.text(), prompts) ? TextOutcome::TextUnreadable
+                                                                      : TextOutcome::TextReadable;
+        return result;
+    }
     const int exitCode = entry.exitCode.value_or(ConversionService::Cancelled);
     result.failure = entry.failure != ConversionFailure::None
                          ? entry.failure
@@ -169,7 +174,7 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
         return result;
     }
     // A file that changed while it converted is not cached: its text may be the old one's.
-    if (m_setup.cache && !entry.fromCache && !entry.cacheKey.isEmpty() &&
+    if (m_setup.cache && !entry.cacheKey.isEmpty() &&
         QFileInfo(entry.textPath).size() <= TextCache::DefaultBudget &&
         TextCache::keyFor(entry.request) == entry.cacheKey) {
         QFile file(entry.textPath);

@@ -62,6 +62,7 @@ private:
         quint64 ticket = 0;
         std::optional<int> exitCode;
         bool fromCache = false;
+        QByteArray cachedText;
         QByteArray cacheKey; // the file as it stood when its conversion started
         ConversionFailure failure = ConversionFailure::None; // known before converting
     };

@@ -68,9 +68,9 @@ private:
 };
 } // namespace
 
-void LineNumberMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+void LineNumberMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
     NumberWalk walk(m_numbers);
-    forEachLine(textPath, prompts, [&](const QString &line) { return walk.take(line, emit); });
+    forEachLine(text, prompts, [&](const QString &line) { return walk.take(line, emit); });
 }
 
 void LineNumberMode::select(const QStringList &lines, const std::vector<LineNumberPiece> &numbers,

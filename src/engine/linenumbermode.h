@@ -19,7 +19,7 @@ public:
     // starts, with a message naming it.
     QString missingInput() const override;
     void prepare(Prompts &prompts) override;
-    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
+    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
 
     const std::vector<LineNumberPiece> &numbers() const { return m_numbers; }
 

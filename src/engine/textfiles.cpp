@@ -17,12 +17,22 @@ bool isPrintable(char32_t code) {
 
 constexpr qint64 BlockBytes = 1 << 20;
 
-// Reads a text file as UTF-8 a block at a time and hands each decoded block on; reports a
-// failure through the procedure and stops there.
-void readBlocks(const QString &path, Procedure &procedure,
+// Reads a text as UTF-8 a block at a time and hands each decoded block on; reports a failure
+// of its file through the procedure and stops there.
+void readBlocks(const TextSource &text, Procedure &procedure,
                 const std::function<bool(const QString &)> &block) {
+    if (text.isInMemory()) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QByteArray &bytes = text.bytes();
+        for (qsizetype at = 0; at < bytes.size(); at += BlockBytes) {
+            if (!block(decoder.decode(QByteArrayView(
+                    bytes.constData() + at, std::min<qsizetype>(BlockBytes, bytes.size() - at)))))
+                return;
+        }
+        return;
+    }
     procedure.step(1, [&] {
-        QFile file(path);
+        QFile file(text.path());
         if (!file.open(QIODevice::ReadOnly))
             throw StepError(file.errorString());
         QStringDecoder decoder(QStringDecoder::Utf8);
@@ -40,11 +50,11 @@ void readBlocks(const QString &path, Procedure &procedure,
 
 } // namespace
 
-bool isUnreadableTextFile(const QString &textPath, Prompts &prompts) {
+bool isUnreadableTextFile(const TextSource &text, Prompts &prompts) {
     // Fewer than six printable characters and at least one other; stops at the sixth.
     bool unreadable = false;
     int printable = 0;
-    forEachLine(textPath, prompts, [&](const QString &line) {
+    forEachLine(text, prompts, [&](const QString &line) {
         for (const char32_t code : line.toUcs4()) {
             if (!isPrintable(code)) {
                 unreadable = true;
@@ -58,14 +68,14 @@ bool isUnreadableTextFile(const QString &textPath, Prompts &prompts) {
     return printable > 5 ? false : unreadable;
 }
 
-void forEachLine(const QString &path, Prompts &prompts,
+void forEachLine(const TextSource &text, Prompts &prompts,
                  const std::function<bool(const QString &)> &line) {
     Procedure procedure(
         prompts, ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadLines));
     QString pending;
     qsizetype searchFrom = 0; // what is before it holds no line end: a long line is scanned once
     bool going = true;
-    readBlocks(path, procedure, [&](const QString &block) {
+    readBlocks(text, procedure, [&](const QString &block) {
         pending += block;
         qsizetype start = 0;
         for (qsizetype end = pending.indexOf(QLatin1Char('\n'), searchFrom); end >= 0;
@@ -91,13 +101,13 @@ void forEachLine(const QString &path, Prompts &prompts,
     }
 }
 
-void forEachChunk(const QString &path, Prompts &prompts,
+void forEachChunk(const TextSource &text, Prompts &prompts,
                   const std::function<void(const QString &)> &chunk) {
     Procedure procedure(
         prompts, ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadChunks));
     QString pending;
     bool any = false;
-    readBlocks(path, procedure, [&](const QString &block) {
+    readBlocks(text, procedure, [&](const QString &block) {
         pending += block;
         qsizetype at = 0;
         while (pending.size() - at >= TextChunkSize) {
@@ -116,17 +126,17 @@ void forEachChunk(const QString &path, Prompts &prompts,
         chunk(pending);
 }
 
-QStringList readTextLines(const QString &path, Prompts &prompts) {
+QStringList readTextLines(const TextSource &text, Prompts &prompts) {
     QStringList lines;
-    forEachLine(path, prompts, [&lines](const QString &line) {
+    forEachLine(text, prompts, [&lines](const QString &line) {
         lines.append(line);
         return true;
     });
     return lines;
 }
 
-QStringList readTextChunks(const QString &path, Prompts &prompts) {
+QStringList readTextChunks(const TextSource &text, Prompts &prompts) {
     QStringList chunks;
-    forEachChunk(path, prompts, [&chunks](const QString &chunk) { chunks.append(chunk); });
+    forEachChunk(text, prompts, [&chunks](const QString &chunk) { chunks.append(chunk); });
     return chunks;
 }

@@ -41,9 +41,9 @@ void TextSetMode::beginFile(const QString &path) {
         m_onFile(path);
 }
 
-void TextSetMode::extract(const QString &textPath, Prompts &prompts, const Emit &emit) {
+void TextSetMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
     PageCounter pages;
-    forEachLine(textPath, prompts, [&](const QString &line) {
+    forEachLine(text, prompts, [&](const QString &line) {
         selectLine(line, pages.pageOf(line), emit);
         return true;
     });

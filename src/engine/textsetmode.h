@@ -23,7 +23,7 @@ public:
     // Also refuses a regular expression of the set that does not compile, saying why.
     QString missingInput() const override;
     void beginFile(const QString &path) override;
-    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override;
+    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
 
     // The offers for one file's lines.
     void select(const QStringList &lines, const Emit &emit);

@@ -183,7 +183,7 @@ void PreviewJob::finish() {
         PageCounter pages;
         int marked = 0;
         int lines = 0;
-        forEachLine(result.textPath, m_prompts, [&](const QString &line) {
+        forEachLine(result.text(), m_prompts, [&](const QString &line) {
             const int page = pages.pageOf(line);
             // A line of form feeds alone closes its page: the next line opens the next one.
             const bool onlyFeeds = !line.isEmpty() && withoutFormFeeds(line).isEmpty();

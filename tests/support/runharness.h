@@ -27,8 +27,8 @@ public:
     QString missingInput() const override { return m_mode.missingInput(); }
     void prepare(Prompts &prompts) override { m_mode.prepare(prompts); }
     void beginFile(const QString &path) override { m_mode.beginFile(path); }
-    void extract(const QString &textPath, Prompts &prompts, const Emit &emit) override {
-        m_mode.extract(textPath, prompts, emit);
+    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override {
+        m_mode.extract(text, prompts, emit);
     }
 
 private:
