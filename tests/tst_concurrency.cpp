@@ -1,5 +1,6 @@
 // Several conversions at once give what one at a time gives; workers write pdftotext's very
 // text; a crash, a time limit, a stop and the text cache each end as they should.
+#include "cliharness.h"
 #include "engine/conversionrequest.h"
 #include "engine/conversionservice.h"
 #include "engine/converterchoice.h"
@@ -352,6 +353,77 @@ private Q_SLOTS:
         h.sources.append(path(QStringLiteral("unicode.pdf")));
         h.run();
         QVERIFY(hasSettled(h.service.get()));
+    }
+
+    // The folder on disk keeps to its budget: the texts used longest ago go first, a text read
+    // back counts as used, and clearing it says what it freed.
+    void theFolderOnDiskStaysWithinItsBudget() {
+        const QString folder = path(QStringLiteral("bounded-cache"));
+        const QStringList files{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf")),
+                                path(QStringLiteral("unicode.pdf"))};
+        const auto request = [&](int i) { return ConversionRequest{files[i], QString(), false}; };
+        {
+            TextCache cache;
+            cache.setDiskBudget(100);
+            QVERIFY(cache.setDiskFolder(folder));
+            cache.store(request(0), QByteArray(40, 'a'));
+            cache.store(request(1), QByteArray(40, 'b'));
+            QCOMPARE(cache.diskBytes(), 80);
+            // Read back from disk by a later session: the first is now the latest used.
+            TextCache later;
+            QVERIFY(later.setDiskFolder(folder));
+            QCOMPARE(later.find(request(0)).value_or(QByteArray()), QByteArray(40, 'a'));
+            cache.store(request(2), QByteArray(40, 'c'));
+            QCOMPARE(cache.diskBytes(), 80);
+        }
+        TextCache next;
+        QVERIFY(next.setDiskFolder(folder));
+        QVERIFY(next.find(request(0)));
+        QVERIFY(!next.find(request(1)));
+        QVERIFY(next.find(request(2)));
+        // A text larger than the whole budget is not kept on disk.
+        next.setDiskBudget(30);
+        QCOMPARE(next.diskBytes(), 0);
+        next.store(request(1), QByteArray(40, 'b'));
+        QCOMPARE(next.diskBytes(), 0);
+        next.setDiskBudget(1000);
+        next.store(request(1), QByteArray(40, 'b'));
+        QFile stranger(folder + QStringLiteral("/notes.txt"));
+        QVERIFY(stranger.open(QIODevice::WriteOnly));
+        stranger.write("not the cache's");
+        stranger.close();
+        QCOMPARE(next.clearDisk(), 40);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+        QVERIFY(!next.find(request(1)));
+    }
+
+    // tessaline-cli --cache keeps texts in the user's cache folder, as the window does: a second
+    // run over the same files starts no converter.
+    void theCommandLineSharesTheLastingCache() {
+        const QString counter = path(QStringLiteral("cli-cache-calls"));
+        const QString converter = path(QStringLiteral("cli-cache-converter"));
+        writeScript(converter,
+                    "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        const QString file = path(QStringLiteral("text.pdf"));
+        const QStringList arguments{QStringLiteral("--cache"),
+                                    QStringLiteral("--converter"),
+                                    QStringLiteral("pdftotext"),
+                                    QStringLiteral("--converter-program"),
+                                    converter,
+                                    file};
+        QDir(TextCache::defaultDiskFolder()).removeRecursively();
+        const CliOutcome first = runCliInProcess(arguments);
+        QCOMPARE(first.status, 0);
+        QCOMPARE(readAll(counter).count('\n'), 1);
+        QCOMPARE(QDir(TextCache::defaultDiskFolder()).entryList(QDir::Files).size(), 1);
+        const CliOutcome second = runCliInProcess(arguments);
+        QCOMPARE(second.out, first.out);
+        QCOMPARE(readAll(counter).count('\n'), 1);
+        const CliOutcome wrong =
+            runCliInProcess({QStringLiteral("--cache"), QStringLiteral("--cache-limit"),
+                             QStringLiteral("lots"), file});
+        QCOMPARE(wrong.status, 2);
+        QVERIFY(wrong.err.contains(QStringLiteral("--cache-limit takes a whole number")));
     }
 
     void theCacheStaysWithinItsBudget() {

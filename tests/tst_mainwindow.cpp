@@ -5,11 +5,14 @@
 #include "app/ui/qtprompts.h"
 #include "base/applicationtitle.h"
 #include "engine/conversionrequest.h"
+#include "engine/converterchoice.h"
 #include "engine/progressmodel.h"
+#include "engine/textcache.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "windowwait.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -589,6 +592,61 @@ private Q_SLOTS:
         QTest::newRow("SIGINT") << int(SIGINT);
         QTest::newRow("SIGHUP") << int(SIGHUP);
     }
+    // Converted text outlives the window: a second session over the same files converts nothing
+    // (it does not even settle what would convert), until "Clear Cache", which says what it freed.
+    void aSecondSessionConvertsNothing() {
+        QTemporaryDir dir;
+        const QString folder = TextCache::defaultDiskFolder();
+        QVERIFY(folder.startsWith(QDir::homePath()) ||
+                folder.startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+        QDir(folder).removeRecursively();
+        QStringList pdfs;
+        for (int i = 0; i < 3; ++i) {
+            pdfs << dir.filePath(QStringLiteral("kept%1.pdf").arg(i));
+            writeTextPdf(pdfs.last(), QStringList{QStringLiteral("kept line %1").arg(i)});
+        }
+        QStringList firstRows;
+        {
+            auto window = start();
+            QVERIFY(window);
+            QVERIFY(
+                window->findChild<QCheckBox *>(QStringLiteral("KeepConvertedText"))->isChecked());
+            window->sources().append(pdfs);
+            QVERIFY(clickAndWait(*window, window->button(QStringLiteral("PushButton13"))));
+            for (const ResultRow &row : window->results().rows())
+                firstRows << row.first;
+            QCOMPARE(firstRows.size(), 3);
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+        {
+            auto window = start();
+            QVERIFY(window);
+            window->sources().append(pdfs);
+            QVERIFY(clickAndWait(*window, window->button(QStringLiteral("PushButton13"))));
+            QStringList rows;
+            for (const ResultRow &row : window->results().rows())
+                rows << row.first;
+            QCOMPARE(rows, firstRows);
+            QVERIFY(!hasSettled(window->converterSetup().service.get()));
+
+            TextCache counting;
+            QVERIFY(counting.setDiskFolder(folder));
+            const qint64 bytes = counting.diskBytes();
+            QVERIFY(bytes > 0);
+            window->button(QStringLiteral("ClearCacheButton"))->click();
+            QCOMPARE(m_prompts.messages.last(),
+                     QStringLiteral("The cache of converted text is cleared: %1 freed.")
+                         .arg(QLocale::system().formattedDataSize(bytes)));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
+            // Off: nothing more is kept.
+            clickBox(window->findChild<QCheckBox *>(QStringLiteral("KeepConvertedText")));
+            QCOMPARE(stored(QStringLiteral("KeepConvertedText")).toString(), QStringLiteral("0"));
+            window->results().clear();
+            QVERIFY(clickAndWait(*window, window->button(QStringLiteral("PushButton13"))));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
+        }
+    }
+
     void terminationSignalCleansUp() {
         QFETCH(int, signal);
         QTemporaryDir temp;

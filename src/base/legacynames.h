@@ -32,6 +32,10 @@ inline const QString MemoryLimit = QStringLiteral("MemoryLimit");
 inline const QString WindowGeometry = QStringLiteral("WindowGeometry");
 inline const QString WindowSplitter = QStringLiteral("WindowSplitter");
 inline const QString ResultColumnWidths = QStringLiteral("ResultColumnWidths");
+// Converted text kept between sessions in the user's cache folder (1, the default, or 0), and
+// how many megabytes that folder may hold.
+inline const QString KeepConvertedText = QStringLiteral("KeepConvertedText");
+inline const QString CacheLimit = QStringLiteral("CacheLimit");
 // The page column of the results.
 inline const QString PageColumn = QStringLiteral("PageColumn");
 // How "Containing", "Not Contain.", the text sets and the filename filters match, 0 or 1 each.
@@ -86,6 +90,8 @@ inline const QString FilesAtOnce = QStringLiteral("Jobs");
 inline const QString TimeLimit = QStringLiteral("TimeLimit");
 inline const QString UsePdftotext = QStringLiteral("UsePdftotext");
 inline const QString PageColumnBox = QStringLiteral("PageColumn");
+inline const QString KeepConvertedTextBox = QStringLiteral("KeepConvertedText");
+inline const QString ClearCacheButton = QStringLiteral("ClearCacheButton");
 inline const QString MatchCaseBox = QStringLiteral("MatchCase");
 inline const QString WholeWordsBox = QStringLiteral("WholeWords");
 inline const QString RegularExpressionBox = QStringLiteral("RegularExpression");

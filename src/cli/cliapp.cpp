@@ -62,6 +62,17 @@ const QCommandLineOption converterProgramOption{
     QStringLiteral("With --converter pdftotext: run PROGRAM, which takes pdftotext's arguments, "
                    "in place of the built-in pdftotext."),
     QStringLiteral("PROGRAM")};
+const QCommandLineOption cacheOption{
+    QStringLiteral("cache"),
+    QStringLiteral("Keep converted texts between runs in the user's cache folder (%1), as the "
+                   "window does (never those of files that needed a password).")
+        .arg(TextCache::defaultDiskFolder())};
+const QCommandLineOption cacheLimitOption{
+    QStringLiteral("cache-limit"),
+    QStringLiteral("With --cache or --cache-dir: the folder holds at most MEGABYTES (default "
+                   "%1); the texts used longest ago go first.")
+        .arg(TextCache::DefaultDiskBudget / (1024 * 1024)),
+    QStringLiteral("MEGABYTES"), QString::number(TextCache::DefaultDiskBudget / (1024 * 1024))};
 const QCommandLineOption cacheDirOption{
     QStringLiteral("cache-dir"),
     QStringLiteral("Keep converted texts in DIR between runs (never those of files that needed "
@@ -127,7 +138,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     parser.addOption(versionOption);
     parser.addOptions({sourceColumnOption, pageColumnOption, keepDuplicatesOption,
                        passwordFileOption, jobsOption, converterOption, converterProgramOption,
-                       cacheDirOption, timeoutOption, memoryLimitOption});
+                       cacheOption, cacheDirOption, cacheLimitOption, timeoutOption,
+                       memoryLimitOption});
     addListOptions(parser);
     addModeOptions(parser);
     addOutputOptions(parser);
@@ -170,6 +182,13 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
                               .arg(ConversionService::MinMemoryLimitMegabytes)
                               .arg(ConversionService::MaxMemoryLimitMegabytes),
                           err);
+    int cacheLimit = 0;
+    if (!readWholeNumber(parser.value(cacheLimitOption), 0, 1024 * 1024, cacheLimit))
+        return usageError(parser,
+                          QStringLiteral("--cache-limit takes a whole number of megabytes from 0 "
+                                         "to %1")
+                              .arg(1024 * 1024),
+                          err);
     const QString converterName = parser.value(converterOption);
     if (converterName != QStringLiteral("workers") && converterName != QStringLiteral("pdftotext"))
         return usageError(parser, QStringLiteral("--converter is workers or pdftotext"), err);
@@ -211,11 +230,13 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return ExitStatus::SomeNotRead;
     }
     TextCache cache;
-    if (parser.isSet(cacheDirOption)) {
-        if (!cache.setDiskFolder(parser.value(cacheDirOption)))
-            err << QStringLiteral("tessaline-cli: the cache folder ")
-                << parser.value(cacheDirOption) << QStringLiteral(" is not used: ")
-                << cache.diskProblem() << Qt::endl;
+    if (parser.isSet(cacheDirOption) || parser.isSet(cacheOption)) {
+        const QString folder = parser.isSet(cacheDirOption) ? parser.value(cacheDirOption)
+                                                            : TextCache::defaultDiskFolder();
+        cache.setDiskBudget(qint64(cacheLimit) * 1024 * 1024);
+        if (!cache.setDiskFolder(folder))
+            err << QStringLiteral("tessaline-cli: the cache folder ") << folder
+                << QStringLiteral(" is not used: ") << cache.diskProblem() << Qt::endl;
         converter.cache = &cache;
     }
     if (const std::optional<int> status = checkOutputOptions(parser, err))

@@ -4,9 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +26,110 @@ void addNumber(QCryptographicHash &hash, qint64 number) {
     hash.addData(QByteArrayView("\0", 1));
 }
 
+// The names this cache gives its texts, and the half-written ones it may leave.
+bool isCacheFileName(const QString &name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9a-f]{64}\\.txt(\\.part-[0-9]+)?$"));
+    return pattern.match(name).hasMatch();
+}
+
+struct DiskEntry {
+    QString path;
+    qint64 bytes = 0;
+    qint64 usedAt = 0; // nanoseconds since the epoch
+};
+
+// The texts in a cache folder: regular files of this user's with the cache's names.
+std::vector<DiskEntry> diskEntries(const QString &folder) {
+    std::vector<DiskEntry> entries;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!isCacheFileName(name))
+            continue;
+        const QString path = dir.filePath(name);
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+            continue;
+        entries.push_back({path, qint64(status.st_size),
+                           qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
+    }
+    return entries;
+}
+
+// Marks a text in the folder as used now. The file system's own clock may tick only every few
+// milliseconds, so two uses in a row could look alike: the marks of this program always rise.
+void markUsed(int fd) {
+    static qint64 lastMark = 0;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 mark = std::max(qint64(now.tv_sec) * 1000000000 + now.tv_nsec, lastMark + 1);
+    lastMark = mark;
+    const struct timespec times[2] = {{time_t(mark / 1000000000), long(mark % 1000000000)},
+                                      {time_t(mark / 1000000000), long(mark % 1000000000)}};
+    ::futimens(fd, times);
+}
+
 } // namespace
+
+QString TextCache::defaultDiskFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("Tessaline"));
+}
+
+void TextCache::stopUsingDisk() {
+    m_diskFolder.clear();
+    m_diskBytes = -1;
+}
+
+void TextCache::setDiskBudget(qint64 bytes) {
+    m_diskBudget = std::max<qint64>(0, bytes);
+    if (usesDisk() && diskBytes() > m_diskBudget)
+        trimDisk();
+}
+
+qint64 TextCache::diskBytes() const {
+    if (!usesDisk())
+        return 0;
+    qint64 total = 0;
+    for (const DiskEntry &entry : diskEntries(m_diskFolder))
+        total += entry.bytes;
+    return total;
+}
+
+void TextCache::trimDisk() {
+    std::vector<DiskEntry> entries = diskEntries(m_diskFolder);
+    qint64 total = 0;
+    for (const DiskEntry &entry : entries)
+        total += entry.bytes;
+    // Down to nine tenths, so that the folder is not counted again at every text stored.
+    const qint64 goal = m_diskBudget - m_diskBudget / 10;
+    if (total > m_diskBudget) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const DiskEntry &a, const DiskEntry &b) { return a.usedAt < b.usedAt; });
+        for (const DiskEntry &entry : entries) {
+            if (total <= goal)
+                break;
+            if (QFile::remove(entry.path))
+                total -= entry.bytes;
+        }
+    }
+    m_diskBytes = total;
+}
+
+qint64 TextCache::clearDisk() {
+    clear();
+    if (!usesDisk())
+        return 0;
+    qint64 freed = 0;
+    for (const DiskEntry &entry : diskEntries(m_diskFolder)) {
+        if (QFile::remove(entry.path))
+            freed += entry.bytes;
+    }
+    m_diskBytes = 0;
+    return freed;
+}
 
 QByteArray TextCache::keyFor(const ConversionRequest &request) {
     const QByteArray path = QFile::encodeName(QFileInfo(request.pdfPath).absoluteFilePath());
@@ -72,6 +181,7 @@ bool TextCache::setDiskFolder(const QString &folder) {
         return false;
     }
     m_diskFolder = QFile::decodeName(path);
+    m_diskBytes = -1;
     return true;
 }
 
@@ -102,14 +212,17 @@ std::optional<QByteArray> TextCache::readFromDisk(const QByteArray &key) const {
             break;
         done += got;
     }
+    // Read now: the last to go when the folder is trimmed.
+    if (done == text.size())
+        markUsed(fd);
     ::close(fd);
     if (done != text.size())
         return std::nullopt;
     return text;
 }
 
-void TextCache::writeToDisk(const QByteArray &key, const QByteArray &text) const {
-    if (text.size() > MaxDiskEntry)
+void TextCache::writeToDisk(const QByteArray &key, const QByteArray &text) {
+    if (text.size() > MaxDiskEntry || text.size() > m_diskBudget)
         return;
     // Written whole under a fresh name, for this user alone, then renamed into place: a link
     // planted under the final name is replaced, never followed.
@@ -131,9 +244,19 @@ void TextCache::writeToDisk(const QByteArray &key, const QByteArray &text) const
         }
         done += wrote;
     }
+    if (!failed)
+        markUsed(fd);
     failed = ::close(fd) != 0 || failed;
-    if (failed || ::rename(temporary.constData(), target.constData()) != 0)
+    if (failed || ::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());
+        return;
+    }
+    if (m_diskBytes < 0)
+        trimDisk(); // counts the folder
+    else
+        m_diskBytes += text.size();
+    if (m_diskBytes > m_diskBudget)
+        trimDisk();
 }
 
 std::optional<QByteArray> TextCache::find(const QByteArray &key, bool keptOnDisk) {

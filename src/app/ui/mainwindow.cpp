@@ -4,6 +4,7 @@
 #include "base/errorreport.h"
 #include "base/filepaths.h"
 #include "base/legacynames.h"
+#include "base/prompts.h"
 #include "engine/conversionservice.h"
 #include "engine/converterchoice.h"
 #include "engine/progressmodel.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +36,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
@@ -706,6 +709,12 @@ int storedMemoryLimit(const SettingsStore &settings) {
                       ConversionService::MaxMemoryLimitMegabytes);
 }
 
+int storedCacheLimit(const SettingsStore &settings) {
+    return std::clamp(settings.getNumber(SettingKeys::CacheLimit,
+                                         int(TextCache::DefaultDiskBudget / (1024 * 1024))),
+                      0, 1024 * 1024);
+}
+
 bool storedUsePdftotext(const SettingsStore &settings) {
     return settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext");
 }
@@ -747,6 +756,56 @@ void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
     row->addStretch(1);
     layout->addLayout(row);
     layout->addWidget(external);
+
+    auto *keep = new QCheckBox(QStringLiteral("Keep converted text between sessions"));
+    keep->setObjectName(ObjectNames::KeepConvertedTextBox);
+    keep->setChecked(m_settings.getNumber(SettingKeys::KeepConvertedText, 1) == 1);
+    keep->setToolTip(QStringLiteral("The text of each PDF read without a password is kept in %1 "
+                                    "(at most %2 MB, the texts used longest ago go first), so a "
+                                    "later run over the same files converts nothing.")
+                         .arg(TextCache::defaultDiskFolder())
+                         .arg(storedCacheLimit(m_settings)));
+    auto *clearButton = makeButton(ObjectNames::ClearCacheButton, QStringLiteral("Clear Cache"));
+    clearButton->setToolTip(QStringLiteral("Removes the converted text kept so far."));
+    connect(keep, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.saveNumber(SettingKeys::KeepConvertedText, on ? 1 : 0);
+        useCacheFolder(on);
+    });
+    connect(clearButton, &QPushButton::clicked, this, [this] { clearCache(); });
+    auto *cacheRow = new QHBoxLayout;
+    cacheRow->addWidget(keep);
+    cacheRow->addWidget(clearButton);
+    cacheRow->addStretch(1);
+    layout->addLayout(cacheRow);
+    useCacheFolder(keep->isChecked());
+}
+
+void MainWindow::useCacheFolder(bool on) {
+    if (!on) {
+        m_textCache.stopUsingDisk();
+        return;
+    }
+    m_textCache.setDiskBudget(qint64(storedCacheLimit(m_settings)) * 1024 * 1024);
+    if (!m_textCache.setDiskFolder(TextCache::defaultDiskFolder()))
+        m_prompts.message(QStringLiteral("Converted text is not kept between sessions: the "
+                                         "folder ") +
+                          TextCache::defaultDiskFolder() +
+                          QStringLiteral(" is not used, because ") + m_textCache.diskProblem() +
+                          QLatin1Char('.'));
+}
+
+void MainWindow::clearCache() {
+    // What earlier sessions kept goes too when the option is off now.
+    TextCache other;
+    TextCache &cache = m_textCache.usesDisk() ? m_textCache : other;
+    if (!m_textCache.usesDisk()) {
+        m_textCache.clear();
+        if (QFileInfo(TextCache::defaultDiskFolder()).isDir())
+            other.setDiskFolder(TextCache::defaultDiskFolder());
+    }
+    const qint64 freed = cache.clearDisk();
+    m_prompts.message(QStringLiteral("The cache of converted text is cleared: %1 freed.")
+                          .arg(QLocale::system().formattedDataSize(freed)));
 }
 
 ConverterSetup MainWindow::converterSetup() {

@@ -131,6 +131,10 @@ private:
     void installPointerConventions();
     void load();
     void buildConversionOptions(QVBoxLayout *layout);
+    // Keeps converted text in the user's cache folder, or stops keeping it.
+    void useCacheFolder(bool on);
+    // "Clear Cache": every kept text goes, and the window says how much that freed.
+    void clearCache();
     QPushButton *makeButton(const QString &name, const QString &caption);
     void showBusy();
     void saveWindowState();
