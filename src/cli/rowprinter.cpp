@@ -41,6 +41,11 @@ QString jsonString(const QString &text) {
     QString json;
     json.reserve(text.size() + 2);
     json += QLatin1Char('"');
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return json + text + QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '"':
