@@ -1,6 +1,7 @@
 // Prints what printing rows as they come costs and gains: the peak memory of tessaline-cli over
-// 1,000,000 rows as tab-separated rows, --json and --jsonl (with duplicates judged and kept), and
-// how soon the first row of 400 one-page PDFs reaches a pipe against the whole run.
+// 1,000,000 rows as tab-separated rows, --json and --jsonl (with duplicates judged and kept),
+// against --clipboard-text, which keeps every row; and how soon the first row of 400 one-page PDFs
+// reaches a pipe against the whole run.
 #include "pdffixtures.h"
 
 #include <QElapsedTimer>
@@ -87,8 +88,10 @@ int main(int argc, char *argv[]) {
     for (const bool keep : {false, true}) {
         std::printf("1,000,000 rows, duplicates %s:\n", keep ? "kept" : "judged");
         double plain = 0;
+        // --clipboard-text keeps every row for the end, as every form once did: for reference.
         for (const QString &format :
-             {QString(), QStringLiteral("--json"), QStringLiteral("--jsonl")}) {
+             {QString(), QStringLiteral("--json"), QStringLiteral("--jsonl"),
+              QStringLiteral("--clipboard-text")}) {
             QStringList arguments = common;
             if (!format.isEmpty())
                 arguments << format;
@@ -104,7 +107,7 @@ int main(int argc, char *argv[]) {
             }
             if (format.isEmpty())
                 plain = best.peakMegabytes;
-            std::printf("  %-8s peak memory %7.1f MB (%.2fx rows), %.2f s, exit %d\n",
+            std::printf("  %-16s peak memory %7.1f MB (%.2fx rows), %.2f s, exit %d\n",
                         format.isEmpty() ? "rows" : qPrintable(format), best.peakMegabytes,
                         best.peakMegabytes / plain, best.seconds, best.status);
         }
