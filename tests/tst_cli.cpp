@@ -1,4 +1,7 @@
-// tessaline-cli: the rows, the JSON object, passwords, exit statuses and usage errors.
+// tessaline-cli: the rows, the JSON object and lines, passwords, exit statuses and usage errors;
+// rows that reach a pipe while the run goes on, a reader that leaves early, lists of files read
+// from standard input, and the progress line on a terminal.
+#include "cli/progressline.h"
 #include "cliharness.h"
 #include "engine/extractionjob.h"
 #include "pdffixtures.h"
@@ -9,6 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace PdfFixtures;
 
@@ -25,6 +34,16 @@ private Q_SLOTS:
         writeImagePdf(path(QStringLiteral("scan.pdf")));
         writeFile(path(QStringLiteral("right.pw")), "open sesame\n");
         writeFile(path(QStringLiteral("wrong.pw")), "guess\n");
+        writeTextPdf(path(QStringLiteral("b.pdf")), QStringList{QStringLiteral("third line")});
+        QFile::copy(path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")));
+        // The slow conversion becomes a sleep whose command line names this test process alone.
+        m_marker = QStringLiteral("sleep %1").arg(5000000 + QCoreApplication::applicationPid());
+        writeFile(path(QStringLiteral("slow-converter")),
+                  "#!/bin/sh\ncase \"$*\" in *slow*) exec " + m_marker.toUtf8() +
+                      ";; esac\nexec pdftotext \"$@\"\n");
+        QFile::setPermissions(path(QStringLiteral("slow-converter")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        writeCopyingConverter(path(QStringLiteral("copying-converter")));
     }
 
     void jsonNamesEveryFailure() {
@@ -83,6 +102,257 @@ private Q_SLOTS:
                  a + QStringLiteral("\tfirst line\n") + a + QStringLiteral("\tsecond line\n") + a +
                      QStringLiteral("\tfirst line\n") + a + QStringLiteral("\tsecond line\n"));
         QCOMPARE(o.err, QStringLiteral("Done.\n"));
+    }
+
+    void jsonLinesComeOneObjectALine() {
+        const CliOutcome o =
+            runCliInProcess({QStringLiteral("--jsonl"), QStringLiteral("--page-column"),
+                             path(QStringLiteral("a.pdf")), path(QStringLiteral("missing.pdf")),
+                             path(QStringLiteral("b.pdf"))});
+        QCOMPARE(o.status, 1);
+        QVERIFY(o.out.endsWith(QLatin1Char('\n')));
+        QList<QJsonObject> lines;
+        for (const QString &line : o.out.chopped(1).split(QLatin1Char('\n'))) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+            QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(),
+                     qPrintable(line));
+            lines << document.object();
+        }
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[0],
+                 (QJsonObject{{QStringLiteral("columns"),
+                               QJsonArray{QStringLiteral("Page"), QStringLiteral("Results")}}}));
+        QCOMPARE(lines[1], (QJsonObject{{QStringLiteral("row"),
+                                         QJsonArray{1, QStringLiteral("first line")}}}));
+        QCOMPARE(lines[2], (QJsonObject{{QStringLiteral("row"),
+                                         QJsonArray{1, QStringLiteral("second line")}}}));
+        // Each failure in its place among the rows, as the files are read.
+        QCOMPARE(
+            lines[3],
+            (QJsonObject{{QStringLiteral("failure"),
+                          QJsonObject{{QStringLiteral("path"), path(QStringLiteral("missing.pdf"))},
+                                      {QStringLiteral("reason"), RunReasons::Missing}}}}));
+        QCOMPARE(lines[4], (QJsonObject{{QStringLiteral("row"),
+                                         QJsonArray{1, QStringLiteral("third line")}}}));
+        QVERIFY(lines[5][QStringLiteral("message")].toString().startsWith(
+            QStringLiteral("Done.\r\nThe following files could not be read:\r\n")));
+        QCOMPARE(lines[5].size(), 1);
+    }
+
+    void cellsStayOnOneLine_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("a piece between X and Y spans lines")
+            << QByteArray("intro <b>one\ntwo</b> out\n")
+            << QStringList{QStringLiteral("--mode"),  QStringLiteral("between"),
+                           QStringLiteral("--start"), QStringLiteral("<b>"),
+                           QStringLiteral("--end"),   QStringLiteral("</b>")}
+            << QStringLiteral("<b>one\ntwo</b>") << QStringLiteral("<b>one\\ntwo</b>\n");
+        QTest::newRow("TAB, backslash and CR in a line")
+            << QByteArray("name\tC:\\dir\rover\n") << QStringList{}
+            << QStringLiteral("name\tC:\\dir\rover") << QStringLiteral("name\\tC:\\\\dir\\rover\n");
+        QTest::newRow("nothing to escape")
+            << QByteArray("plain line\n") << QStringList{} << QStringLiteral("plain line")
+            << QStringLiteral("plain line\n");
+    }
+    void cellsStayOnOneLine() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, cell);
+        QFETCH(QString, out);
+        writeFile(path(QStringLiteral("cells.txt")), text);
+        const CliOutcome o =
+            runCliInProcess(QStringList{QStringLiteral("--converter"), QStringLiteral("pdftotext"),
+                                        QStringLiteral("--converter-program"),
+                                        path(QStringLiteral("copying-converter"))} +
+                            arguments + QStringList{path(QStringLiteral("cells.txt"))});
+        QCOMPARE(o.status, 0);
+        QCOMPARE(o.out, out);
+        // The JSON forms carry the cell as it is.
+        const CliOutcome json = runCliInProcess(
+            QStringList{QStringLiteral("--json"), QStringLiteral("--converter"),
+                        QStringLiteral("pdftotext"), QStringLiteral("--converter-program"),
+                        path(QStringLiteral("copying-converter"))} +
+            arguments + QStringList{path(QStringLiteral("cells.txt"))});
+        QCOMPARE(
+            QJsonDocument::fromJson(json.out.toUtf8()).object()[QStringLiteral("rows")].toArray(),
+            QJsonArray{QJsonArray{cell}});
+    }
+
+    void firstRowsReachAPipeWhileTheRunGoesOn_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("first");
+        QTest::newRow("rows") << QStringList{} << QByteArray("first line\nsecond line\n");
+        QTest::newRow("--jsonl") << QStringList{QStringLiteral("--jsonl")}
+                                 << QByteArray("{\"columns\":[\"Results\"]}\n{\"row\":[\"first "
+                                               "line\"]}\n{\"row\":[\"second line\"]}\n");
+        QTest::newRow("--json") << QStringList{QStringLiteral("--json")}
+                                << QByteArray("{\"columns\":[\"Results\"],\"rows\":[[\"first "
+                                              "line\"],[\"second line\"]");
+    }
+    void firstRowsReachAPipeWhileTheRunGoesOn() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, first);
+        // The second file's conversion never ends by itself.
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  arguments << QStringLiteral("--converter") << QStringLiteral("pdftotext")
+                            << QStringLiteral("--converter-program")
+                            << path(QStringLiteral("slow-converter")) << QStringLiteral("--jobs")
+                            << QStringLiteral("1") << path(QStringLiteral("a.pdf"))
+                            << path(QStringLiteral("slow.pdf")));
+        QByteArray out;
+        while (out.size() < first.size() && cli.waitForReadyRead(30000))
+            out += cli.readAllStandardOutput();
+        QCOMPARE(out, first);
+        QCOMPARE(cli.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(cli.processId()), SIGTERM), 0);
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 128 + SIGTERM);
+        QVERIFY(!converterRunning());
+    }
+
+    void aReaderThatLeavesEndsTheRunQuietly_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("rows") << QStringList{};
+        QTest::newRow("--jsonl") << QStringList{QStringLiteral("--jsonl")};
+        QTest::newRow("--json") << QStringList{QStringLiteral("--json")};
+        QTest::newRow("--save-spaced")
+            << QStringList{QStringLiteral("--save-spaced"), path(QStringLiteral("spaced.txt"))};
+    }
+    void aReaderThatLeavesEndsTheRunQuietly() {
+        QFETCH(QStringList, arguments);
+        QFile::remove(path(QStringLiteral("spaced.txt")));
+        // Standard output is a pipe this test reads and then closes, while a conversion runs.
+        int pipe[2];
+        QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+        QProcess cli;
+        cli.setChildProcessModifier([&pipe] { ::dup2(pipe[1], STDOUT_FILENO); });
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  arguments << QStringLiteral("--converter") << QStringLiteral("pdftotext")
+                            << QStringLiteral("--converter-program")
+                            << path(QStringLiteral("slow-converter")) << QStringLiteral("--jobs")
+                            << QStringLiteral("1") << path(QStringLiteral("a.pdf"))
+                            << path(QStringLiteral("slow.pdf")) << path(QStringLiteral("b.pdf")));
+        ::close(pipe[1]);
+        QVERIFY(cli.waitForStarted());
+        char byte = 0;
+        QCOMPARE(::read(pipe[0], &byte, 1), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(converterRunning(), 30000);
+        ::close(pipe[0]);
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(cli.readAllStandardError(), QByteArray());
+        QVERIFY(!converterRunning());
+    }
+
+    void aHeadEndsALongRunWithStatusZero() {
+        // A file of many rows: the program is still writing when head has its line.
+        QByteArray text;
+        for (int i = 0; i < 200000; ++i)
+            text += "row number " + QByteArray::number(i) + '\n';
+        writeFile(path(QStringLiteral("long.txt")), text);
+        QProcess cli;
+        QProcess head;
+        cli.setStandardOutputProcess(&head);
+        head.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--converter"), QStringLiteral("pdftotext"),
+                   QStringLiteral("--converter-program"), path(QStringLiteral("copying-converter")),
+                   path(QStringLiteral("long.txt")), path(QStringLiteral("long.txt")),
+                   path(QStringLiteral("slow.pdf"))});
+        QVERIFY(head.waitForFinished(30000));
+        QCOMPARE(head.readAllStandardOutput(), QByteArray("row number 0\n"));
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(cli.readAllStandardError(), QByteArray());
+    }
+
+    void listsOfFilesFromStandardInput_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("lines") << QStringList{QStringLiteral("--files-from"), QStringLiteral("-")}
+                               << QByteArray("\n") << QStringLiteral("tab\there.pdf");
+        QTest::newRow("--null") << QStringList{QStringLiteral("--null"),
+                                               QStringLiteral("--files-from"), QStringLiteral("-")}
+                                << QByteArray(1, '\0') << QStringLiteral("new\nline.pdf");
+        QTest::newRow("-0") << QStringList{QStringLiteral("-0"), QStringLiteral("--files-from"),
+                                           QStringLiteral("-")}
+                            << QByteArray(1, '\0') << QStringLiteral("new\nline.pdf");
+    }
+    void listsOfFilesFromStandardInput() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, odd);
+        const QByteArray separator = list;
+        const QString oddPath = path(odd);
+        QFile::remove(oddPath);
+        QVERIFY(QFile::copy(path(QStringLiteral("b.pdf")), oddPath));
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  arguments << QStringLiteral("--source-column") << path(QStringLiteral("a.pdf")));
+        // The listed files come after those of the command line, in the list's order.
+        cli.write(QFile::encodeName(oddPath) + separator + separator +
+                  QFile::encodeName(path(QStringLiteral("missing.pdf"))) + separator);
+        cli.closeWriteChannel();
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        const QString escaped = QString(oddPath)
+                                    .replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                                    .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        const QString a = path(QStringLiteral("a.pdf"));
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()),
+                 a + QStringLiteral("\tfirst line\n") + a + QStringLiteral("\tsecond line\n") +
+                     escaped + QStringLiteral("\tthird line\n"));
+        QVERIFY(cli.readAllStandardError().contains("missing.pdf  - the file is missing."));
+        QFile::remove(oddPath);
+    }
+
+    void progressOnATerminal_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << QStringList{} << true;
+        QTest::newRow("--quiet") << QStringList{QStringLiteral("--quiet")} << false;
+    }
+    void progressOnATerminal() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shown);
+        QCOMPARE(ProgressLine::text(12, 400, 3456, 65400),
+                 QStringLiteral("12 of 400 files, 3456 rows, 1:05"));
+        QCOMPARE(ProgressLine::text(400, 400, 0, 3723000),
+                 QStringLiteral("400 of 400 files, 0 rows, 1:02:03"));
+        // Standard error is a pseudo-terminal that this test reads; standard output a pipe.
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(terminal >= 0);
+        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+        const QString side = QString::fromLocal8Bit(::ptsname(terminal));
+        QProcess cli;
+        cli.setStandardErrorFile(side);
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  arguments << path(QStringLiteral("a.pdf")) << path(QStringLiteral("b.pdf")));
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("first line\nsecond line\nthird line\n"));
+        QByteArray screen;
+        ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            screen.append(buffer, got);
+        ::close(terminal);
+        // The terminal ends lines with CR LF.
+        if (shown) {
+            QVERIFY2(screen.startsWith("\r0 of 2 files, 0 rows, 0:00\x1b[K"), screen.constData());
+            // Cleared before the final message.
+            QVERIFY2(screen.endsWith("\r\x1b[KDone.\r\n"), screen.constData());
+        } else {
+            QCOMPARE(screen, QByteArray("Done.\r\n"));
+        }
     }
 
     void usageErrors_data() {
@@ -144,8 +414,15 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    bool converterRunning() const {
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker});
+        pgrep.waitForFinished();
+        return pgrep.exitCode() == 0;
+    }
 
     QTemporaryDir m_dir;
+    QString m_marker;
 };
 
 QTEST_MAIN(TestCli)

@@ -1,6 +1,7 @@
 // The modes driven through the main window's buttons and the two dialogs, and the same rows
 // from tessaline-cli.
 #include "app/ui/mainwindow.h"
+#include "cli/rowprinter.h"
 #include "cliharness.h"
 #include "engine/ui/betweendialog.h"
 #include "engine/ui/textsetdialog.h"
@@ -357,9 +358,10 @@ private Q_SLOTS:
             click(dialog, QStringLiteral("PushButton4"));
         }
         QVERIFY(window.results().count() > 0);
+        // The command line writes a piece that spans lines on one line, its line ends escaped.
         QString rows;
         for (const QString &cell : firstCells(window))
-            rows += cell + QLatin1Char('\n');
+            rows += escapedCell(cell) + QLatin1Char('\n');
         QCOMPARE(runCliInProcess(arguments + files).out, rows);
     }
 

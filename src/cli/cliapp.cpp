@@ -5,6 +5,9 @@
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
 #include "cli/outputoptions.h"
+#include "cli/outputwatch.h"
+#include "cli/progressline.h"
+#include "cli/rowprinter.h"
 #include "engine/conversionservice.h"
 #include "engine/converterchoice.h"
 #include "engine/converterpaths.h"
@@ -305,27 +308,68 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return incomplete ? ExitStatus::SomeNotRead : ExitStatus::AllRead;
     }
 
-    ResultTable results;
+    // Rows are printed as each file is read; a table is kept only when something needs them all.
+    std::unique_ptr<ResultTable> table;
+    if (everyRowNeeded(parser))
+        table = std::make_unique<ResultTable>();
+    RowPrinter printer(rowFormatFor(parser), out, parser.isSet(keepDuplicatesOption), table.get());
+    ProgressLine progressLine(err, !quietRequested(parser) && ::isatty(descriptorOf(err)) == 1);
+    const auto clearHooks = qScopeGuard([&] { prompts.setBeforeWrite({}); });
+    if (progressLine.isEnabled()) {
+        prompts.setBeforeWrite([&] { progressLine.hide(); });
+        // Rows bound for the same terminal take the line's place; it is drawn again below them.
+        if (::isatty(descriptorOf(out)) == 1)
+            printer.beforeWrite = [&] { progressLine.hide(); };
+        printer.afterRows = [&](qint64 rows) { progressLine.addRows(rows); };
+    }
+
     ProgressModel progress;
     RunSettings settings{sources.paths(), promptForPassword, parser.isSet(sourceColumnOption),
                          parser.isSet(keepDuplicatesOption), parser.isSet(pageColumnOption)};
-    ExtractionJob run(modeFor(parser), std::move(settings), converter, prompts, results, progress);
-    QObject::connect(&run, &ExtractionJob::finished, [] { QCoreApplication::exit(0); });
+    ExtractionJob run(modeFor(parser), std::move(settings), converter, prompts, printer, progress);
+    QObject::connect(&run, &ExtractionJob::fileBegun, &progressLine, &ProgressLine::fileBegun);
+    QObject::connect(&run, &ExtractionJob::fileFailed,
+                     [&printer](const RunFailure &failure) { printer.printFailure(failure); });
+    QObject::connect(&run, &ExtractionJob::finished, [&progressLine] {
+        progressLine.finish();
+        QCoreApplication::exit(0);
+    });
     onInterrupted = [&run] { run.cancel(); };
+
+    // A reader that goes away (`| head` has its lines) ends the run at once, quietly: nothing
+    // more is printed, the conversions end, and the status is 0.
+    bool readerLeft = false;
+    const auto endForReader = [&] {
+        if (readerLeft)
+            return;
+        readerLeft = true;
+        printer.stop();
+        run.abandon();
+    };
+    printer.onWriteFailed = [&] {
+        if (readerGone(descriptorOf(out)))
+            endForReader();
+    };
+    const OutputWatch watch(descriptorOf(out), &run, endForReader);
+
     run.start();
     if (interruptedBy)
         run.cancel();
     if (!run.isFinished())
         QCoreApplication::exec();
+    progressLine.finish();
     const RunReport &report = run.report();
 
     // A run that did not start was refused by a mode's input check or had nothing to read.
     if (!report.started)
         return ExitStatus::Usage;
-    const WrittenResults written = writeResults(parser, results, report, out, err);
+    const WrittenResults written = writeResults(parser, printer, table.get(), report, out, err);
     err.flush();
-    if (report.end == RunEnd::Stopped)
+    if (report.end == RunEnd::Stopped) {
+        if (readerLeft && !interruptedBy)
+            return written.files ? ExitStatus::AllRead : ExitStatus::SomeNotRead;
         return ExitStatus::StoppedBySignal + int(interruptedBy ? interruptedBy : SIGINT);
+    }
     if (!written.rows)
         return ExitStatus::OutputFailed;
     return report.failures.empty() && written.files && !incomplete ? ExitStatus::AllRead

@@ -10,6 +10,8 @@ QString forTerminal(QString text) {
 } // namespace
 
 void ConsolePrompts::message(const QString &text) {
+    if (m_beforeWrite)
+        m_beforeWrite();
     m_err << forTerminal(text) << Qt::endl;
 }
 
@@ -18,6 +20,8 @@ bool ConsolePrompts::question(const QString &) {
 }
 
 void ConsolePrompts::errorReport(const QString &text) {
+    if (m_beforeWrite)
+        m_beforeWrite();
     m_err << QStringLiteral("Application Error: ") << forTerminal(text) << Qt::endl;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QTextStream>
 
+#include <functional>
+
 // Prompts for a script: messages go to stderr, questions are answered No, and every password
 // prompt gets the one password given on the command line.
 class ConsolePrompts final : public Prompts {
@@ -11,6 +13,10 @@ public:
     explicit ConsolePrompts(QTextStream &err) : m_err(err) {}
 
     void setPassword(const QString &password) { m_password = password; }
+    // Called before a message or report is written, e.g. to clear a progress line first.
+    void setBeforeWrite(std::function<void()> beforeWrite) {
+        m_beforeWrite = std::move(beforeWrite);
+    }
 
     void message(const QString &text) override;
     bool question(const QString &text) override;
@@ -27,4 +33,5 @@ public:
 private:
     QTextStream &m_err;
     QString m_password;
+    std::function<void()> m_beforeWrite;
 };

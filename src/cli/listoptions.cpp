@@ -6,12 +6,23 @@
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
+const QCommandLineOption filesFromOption{
+    QStringLiteral("files-from"),
+    QStringLiteral("Read more PATHs from FILE (- for standard input), one a line. May be "
+                   "repeated."),
+    QStringLiteral("FILE")};
+const QCommandLineOption nullOption{
+    QStringList{QStringLiteral("0"), QStringLiteral("null")},
+    QStringLiteral("The PATHs of --files-from end with a NUL byte, not a line end (as find "
+                   "-print0 writes them).")};
 const QCommandLineOption scanOption{
     QStringLiteral("scan"),
     QStringLiteral("Add the files of DIR and all its sub-folders that have the extension given "
@@ -39,6 +50,51 @@ bool isFolderArgument(const QString &path) {
     return QFileInfo(path).isDir() || path.endsWith(QLatin1Char('/'));
 }
 
+// A name the file system's encoding cannot carry, shown with its odd bytes as \xNN.
+QString shownName(const QByteArray &name) {
+    QString shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && byte >= 0x20)
+            shown += QLatin1Char(char(byte));
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+// The paths a --files-from FILE names, in its order; empty entries are skipped. A name the file
+// system's encoding cannot carry back is left out, and named.
+bool readPathList(const QString &name, char separator, QStringList &paths, QString &problem,
+                  const std::function<void(const QString &, const QString &)> &onLeftOut) {
+    QFile file;
+    const bool opened = name == QStringLiteral("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        problem =
+            QStringLiteral("cannot read the list of files %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    const QByteArray list = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        problem =
+            QStringLiteral("cannot read the list of files %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    for (const QByteArray &entry : list.split(separator)) {
+        if (entry.isEmpty())
+            continue;
+        const QString path = QFile::decodeName(entry);
+        if (QFile::encodeName(path) != entry)
+            onLeftOut(shownName(entry),
+                      QStringLiteral("its name is not valid in the file system's encoding"));
+        else
+            paths << path;
+    }
+    return true;
+}
+
 } // namespace
 
 void addListOptions(QCommandLineParser &parser) {
@@ -46,17 +102,26 @@ void addListOptions(QCommandLineParser &parser) {
                                  QStringLiteral("PDF files to read; a folder adds every file in "
                                                 "it and its sub-folders. Optional with --scan."),
                                  QStringLiteral("[PATH...]"));
-    parser.addOptions({scanOption, extensionOption, removeContainingOption,
-                       removeNotContainingOption, listOption});
+    parser.addOptions({filesFromOption, nullOption, scanOption, extensionOption,
+                       removeContainingOption, removeNotContainingOption, listOption});
 }
 
 bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem,
                      bool &incomplete) {
     incomplete = false;
-    const QStringList paths = parser.positionalArguments();
+    QStringList paths = parser.positionalArguments();
     const QStringList scans = parser.values(scanOption);
-    if (paths.isEmpty() && scans.isEmpty()) {
+    const QStringList lists = parser.values(filesFromOption);
+    if (paths.isEmpty() && scans.isEmpty() && lists.isEmpty()) {
         problem = QStringLiteral("no PATH given");
+        return false;
+    }
+    if (parser.isSet(nullOption) && lists.isEmpty()) {
+        problem = QStringLiteral("--null goes with --files-from");
+        return false;
+    }
+    if (lists.count(QStringLiteral("-")) > 1) {
+        problem = QStringLiteral("--files-from reads standard input once");
         return false;
     }
     const QString extension = parser.value(extensionOption);
@@ -97,12 +162,18 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
     ConsolePrompts prompts(err);
     ScanHooks hooks;
     hooks.prompts = &prompts;
-    // What a scan cannot list is named, and the list is then incomplete.
+    // What a scan or a list cannot carry is named, and the list is then incomplete.
     hooks.onLeftOut = [&](const QString &path, const QString &why) {
         err << QStringLiteral("tessaline-cli: left out ") << path << QStringLiteral(": ") << why
             << Qt::endl;
         incomplete = true;
     };
+    // Listed paths come after those on the command line, and are taken as they are.
+    const char separator = parser.isSet(nullOption) ? '\0' : '\n';
+    for (const QString &list : lists) {
+        if (!readPathList(list, separator, paths, problem, hooks.onLeftOut))
+            return false;
+    }
     for (const QString &path : paths) {
         // A file goes in unchanged, as a dropped file does; a folder as a dropped folder does.
         if (isFolderArgument(path))

@@ -5,8 +5,9 @@
 class SourceFileList;
 
 // Options that build the source list: PATH arguments (a folder takes every file in it and its
-// sub-folders), --scan DIR with --extension EXT, --remove-containing TEXT,
-// --remove-not-containing TEXT and --list, applied in that order.
+// sub-folders), those read by --files-from FILE (one a line, or NUL-ended with --null), --scan
+// DIR with --extension EXT, --remove-containing TEXT, --remove-not-containing TEXT and --list,
+// applied in that order.
 void addListOptions(QCommandLineParser &parser);
 // Fills the list from the arguments. False with a reason for a usage error. Files a scan had to
 // leave out are named on standard error, and make the list incomplete.

@@ -6,15 +6,13 @@
 
 #include "cli/cliapp.h"
 #include "cli/consoleprompts.h"
+#include "cli/outputwatch.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"
 #include "results/preview.h"
 #include "results/resulttable.h"
 
 #include <QFileDevice>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -22,6 +20,21 @@ const QCommandLineOption &jsonOption() {
     static const QCommandLineOption option{
         QStringLiteral("json"),
         QStringLiteral("Print columns, rows, failures and the final message as one JSON object.")};
+    return option;
+}
+
+const QCommandLineOption &jsonLinesOption() {
+    static const QCommandLineOption option{
+        QStringLiteral("jsonl"),
+        QStringLiteral("Print one JSON object a line as the run goes: the columns, each row, each "
+                       "failure, and last the final message.")};
+    return option;
+}
+
+const QCommandLineOption &quietOption() {
+    static const QCommandLineOption option{
+        QStringLiteral("quiet"),
+        QStringLiteral("Show no progress line, also when standard error is a terminal.")};
     return option;
 }
 
@@ -59,60 +72,46 @@ const QCommandLineOption &previewOption() {
     return option;
 }
 
-void printRows(const ResultTable &results, QTextStream &out) {
-    const int columns = results.columnCount();
-    for (const ResultRow &row : results.rows()) {
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                out << QLatin1Char('\t');
-            out << results.cellText(row, c);
-        }
-        out << QLatin1Char('\n');
-    }
-}
-
-void printJson(const ResultTable &results, const RunReport &report, QTextStream &out) {
-    QJsonArray columns;
-    for (int c = 0; c < results.columnCount(); ++c)
-        columns.append(results.column(c).title);
-    QJsonArray rows;
-    for (const ResultRow &row : results.rows()) {
-        QJsonArray cells;
-        for (int c = 0; c < results.columnCount(); ++c) {
-            // The page is a number, or null for a row whose page is not known.
-            if (results.column(c).cell == ResultColumn::Cell::Page)
-                cells.append(row.page > 0 ? QJsonValue(row.page) : QJsonValue());
-            else
-                cells.append(results.cellText(row, c));
-        }
-        rows.append(cells);
-    }
-    QJsonArray failures;
-    for (const RunFailure &failure : report.failures)
-        failures.append(QJsonObject{{QStringLiteral("path"), failure.path},
-                                    {QStringLiteral("reason"), failure.reason}});
-    const QJsonObject object{{QStringLiteral("columns"), columns},
-                             {QStringLiteral("rows"), rows},
-                             {QStringLiteral("failures"), failures},
-                             {QStringLiteral("message"), report.message}};
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
-}
-
 } // namespace
 
 void addOutputOptions(QCommandLineParser &parser) {
-    parser.addOptions({jsonOption(), saveSpacedOption(), saveCommaOption(), clipboardTextOption(),
-                       previewOption()});
+    parser.addOptions({jsonOption(), jsonLinesOption(), saveSpacedOption(), saveCommaOption(),
+                       clipboardTextOption(), previewOption(), quietOption()});
 }
 
 std::optional<int> checkOutputOptions(const QCommandLineParser &parser, QTextStream &err) {
-    if (parser.isSet(jsonOption()) && parser.isSet(clipboardTextOption())) {
-        err << QStringLiteral("tessaline-cli: --json and --clipboard-text each replace the rows; "
-                              "choose one")
+    QStringList replacing;
+    for (const QCommandLineOption *option :
+         {&jsonOption(), &jsonLinesOption(), &clipboardTextOption()}) {
+        if (parser.isSet(*option))
+            replacing << QStringLiteral("--") + option->names().constFirst();
+    }
+    if (replacing.size() > 1) {
+        err << QStringLiteral("tessaline-cli: %1 and %2 each replace the rows; choose one")
+                   .arg(replacing[0], replacing[1])
             << Qt::endl;
         return ExitStatus::Usage;
     }
     return std::nullopt;
+}
+
+RowFormat rowFormatFor(const QCommandLineParser &parser) {
+    if (parser.isSet(jsonOption()))
+        return RowFormat::Json;
+    if (parser.isSet(jsonLinesOption()))
+        return RowFormat::JsonLines;
+    if (parser.isSet(clipboardTextOption()))
+        return RowFormat::Clipboard;
+    return RowFormat::Tabs;
+}
+
+bool everyRowNeeded(const QCommandLineParser &parser) {
+    return parser.isSet(clipboardTextOption()) || parser.isSet(saveSpacedOption()) ||
+           parser.isSet(saveCommaOption());
+}
+
+bool quietRequested(const QCommandLineParser &parser) {
+    return parser.isSet(quietOption());
 }
 
 QString previewRequested(const QCommandLineParser &parser) {
@@ -123,6 +122,9 @@ bool outputWritten(QTextStream &out, QTextStream &err) {
     out.flush();
     const auto *device = qobject_cast<const QFileDevice *>(out.device());
     if (out.status() == QTextStream::Ok && (!device || device->error() == QFileDevice::NoError))
+        return true;
+    // The reader had what it wanted and went, as `| head` does: an ordinary end.
+    if (readerGone(descriptorOf(out)))
         return true;
     err << QStringLiteral("tessaline-cli: the results could not all be written to standard output")
         << Qt::endl;
@@ -140,16 +142,14 @@ int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err)
                                                         : ExitStatus::SomeNotRead;
 }
 
-WrittenResults writeResults(const QCommandLineParser &parser, const ResultTable &results,
-                            const RunReport &report, QTextStream &out, QTextStream &err) {
+WrittenResults writeResults(const QCommandLineParser &parser, RowPrinter &printer,
+                            const ResultTable *results, const RunReport &report, QTextStream &out,
+                            QTextStream &err) {
     WrittenResults written;
-    if (parser.isSet(jsonOption()))
-        printJson(results, report, out);
-    else if (parser.isSet(clipboardTextOption()))
-        out << Exports::clipboardText(results);
-    else
-        printRows(results, out);
+    printer.finish(report);
     written.rows = outputWritten(out, err);
+    if (!results)
+        return written;
 
     // Failures are reported on err as the window would show them, and make the status 1. The
     // results of a stopped run never take the place of a file that is there.
@@ -164,14 +164,14 @@ WrittenResults writeResults(const QCommandLineParser &parser, const ResultTable 
     ConsolePrompts prompts(err);
     if (parser.isSet(saveSpacedOption()) && mayWrite(parser.value(saveSpacedOption())))
         written.files =
-            saveSpacedTextFile(results, parser.value(saveSpacedOption()), nullptr, prompts) &&
+            saveSpacedTextFile(*results, parser.value(saveSpacedOption()), nullptr, prompts) &&
             written.files;
     if (parser.isSet(saveCommaOption()) && mayWrite(parser.value(saveCommaOption()))) {
         Procedure command(
             prompts, ErrorReport::location(ObjectNames::MainForm,
                                            ErrorLocations::clickOf(ObjectNames::SaveCommaButton)));
         written.files =
-            writeCommaDelimitedFile(results, parser.value(saveCommaOption()), command) &&
+            writeCommaDelimitedFile(*results, parser.value(saveCommaOption()), command) &&
             written.files;
     }
     return written;

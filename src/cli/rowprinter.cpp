@@ -1,0 +1,256 @@
+#include "cli/rowprinter.h"
+
+#include "results/exports.h"
+#include "results/resulttable.h"
+
+#include <QFileDevice>
+
+#include <algorithm>
+
+QString escapedCell(const QString &cell) {
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    };
+    if (std::none_of(cell.cbegin(), cell.cend(), special))
+        return cell;
+    QString escaped;
+    escaped.reserve(cell.size() + 8);
+    for (const QChar c : cell) {
+        switch (c.unicode()) {
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString jsonString(const QString &text) {
+    QString json;
+    json.reserve(text.size() + 2);
+    json += QLatin1Char('"');
+    const auto plain = [](QChar c) {
+        return c.unicode() >= 0x20 && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain))
+        return json + text + QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            json += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            json += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            json += QStringLiteral("\\n");
+            break;
+        case '\r':
+            json += QStringLiteral("\\r");
+            break;
+        case '\t':
+            json += QStringLiteral("\\t");
+            break;
+        case '\b':
+            json += QStringLiteral("\\b");
+            break;
+        case '\f':
+            json += QStringLiteral("\\f");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                json += c;
+        }
+    }
+    json += QLatin1Char('"');
+    return json;
+}
+
+RowPrinter::RowPrinter(RowFormat format, QTextStream &out, bool keepDuplicates, ResultTable *table)
+    : m_format(format), m_out(out), m_keepDuplicates(keepDuplicates), m_table(table) {
+    if (!m_table)
+        m_ownTable = std::make_unique<ResultTable>();
+    m_columns = m_table ? m_table : m_ownTable.get();
+}
+
+RowPrinter::~RowPrinter() = default;
+
+void RowPrinter::useColumns(RowColumns columns) {
+    m_columns->useColumns(columns);
+    m_match = rowMatchFor(columns);
+}
+
+RowPrinter::Key RowPrinter::keyOf(const ResultRow &row, RowMatch match) {
+    switch (match) {
+    case RowMatch::First:
+        return {row.first, QString(), 0};
+    case RowMatch::FirstAndSecond:
+        return {row.first, row.second, 0};
+    case RowMatch::FirstAndPage:
+        return {row.first, QString(), row.page};
+    case RowMatch::FirstSecondAndPage:
+        return {row.first, row.second, row.page};
+    }
+    return {};
+}
+
+bool RowPrinter::containsRow(const ResultRow &row, RowMatch match) const {
+    if (m_table)
+        return m_table->containsRow(row, match);
+    // The keys hold the cells the run's columns compare, which is what the run asks.
+    Q_ASSERT(match == m_match || m_keepDuplicates);
+    return !m_keepDuplicates && m_seen.contains(keyOf(row, match));
+}
+
+void RowPrinter::appendRowsFrom(const QString &source, std::vector<ResultRow> rows) {
+    if (rows.empty())
+        return;
+    if (!m_table && !m_keepDuplicates) {
+        for (const ResultRow &row : rows)
+            m_seen.insert(keyOf(row, m_match));
+    }
+    const auto count = qint64(rows.size());
+    if (m_format != RowFormat::Clipboard && !m_stopped && !m_failed) {
+        if (beforeWrite)
+            beforeWrite();
+        writeHead();
+        const int columns = m_columns->columnCount();
+        QString text;
+        for (const ResultRow &row : rows) {
+            text.clear();
+            switch (m_format) {
+            case RowFormat::Tabs:
+                for (int c = 0; c < columns; ++c) {
+                    if (c > 0)
+                        text += QLatin1Char('\t');
+                    text += escapedCell(m_columns->cellText(row, c));
+                }
+                text += QLatin1Char('\n');
+                break;
+            case RowFormat::Json:
+                if (!m_firstJsonRow)
+                    text += QLatin1Char(',');
+                m_firstJsonRow = false;
+                text += jsonRow(row);
+                break;
+            case RowFormat::JsonLines:
+                text += QStringLiteral("{\"row\":") + jsonRow(row) + QStringLiteral("}\n");
+                break;
+            case RowFormat::Clipboard:
+                break;
+            }
+            m_out << text;
+        }
+        flush();
+        m_rowsPrinted += count;
+    }
+    if (m_table)
+        m_table->appendRowsFrom(source, std::move(rows));
+    if (afterRows)
+        afterRows(count);
+}
+
+QString RowPrinter::jsonRow(const ResultRow &row) const {
+    QString text = QStringLiteral("[");
+    for (int c = 0; c < m_columns->columnCount(); ++c) {
+        if (c > 0)
+            text += QLatin1Char(',');
+        // The page is a number, or null for a row whose page is not known.
+        if (m_columns->column(c).cell == ResultColumn::Cell::Page)
+            text += row.page > 0 ? QString::number(row.page) : QStringLiteral("null");
+        else
+            text += jsonString(m_columns->cellText(row, c));
+    }
+    return text + QLatin1Char(']');
+}
+
+void RowPrinter::writeHead() {
+    if (m_headWritten)
+        return;
+    m_headWritten = true;
+    if (m_format != RowFormat::Json && m_format != RowFormat::JsonLines)
+        return;
+    QString columns = QStringLiteral("[");
+    for (int c = 0; c < m_columns->columnCount(); ++c) {
+        if (c > 0)
+            columns += QLatin1Char(',');
+        columns += jsonString(m_columns->column(c).title);
+    }
+    columns += QLatin1Char(']');
+    if (m_format == RowFormat::Json)
+        m_out << QStringLiteral("{\"columns\":") << columns << QStringLiteral(",\"rows\":[");
+    else
+        m_out << QStringLiteral("{\"columns\":") << columns << QStringLiteral("}\n");
+}
+
+void RowPrinter::printFailure(const RunFailure &failure) {
+    if (m_format != RowFormat::JsonLines || m_stopped || m_failed)
+        return;
+    if (beforeWrite)
+        beforeWrite();
+    writeHead();
+    m_out << QStringLiteral("{\"failure\":{\"path\":") << jsonString(failure.path)
+          << QStringLiteral(",\"reason\":") << jsonString(failure.reason) << QStringLiteral("}}\n");
+    flush();
+}
+
+void RowPrinter::finish(const RunReport &report) {
+    if (m_stopped || m_failed)
+        return;
+    if (beforeWrite)
+        beforeWrite();
+    switch (m_format) {
+    case RowFormat::Tabs:
+        break;
+    case RowFormat::Json: {
+        writeHead();
+        QString tail = QStringLiteral("],\"failures\":[");
+        for (size_t i = 0; i < report.failures.size(); ++i) {
+            if (i > 0)
+                tail += QLatin1Char(',');
+            tail += QStringLiteral("{\"path\":") + jsonString(report.failures[i].path) +
+                    QStringLiteral(",\"reason\":") + jsonString(report.failures[i].reason) +
+                    QLatin1Char('}');
+        }
+        tail +=
+            QStringLiteral("],\"message\":") + jsonString(report.message) + QStringLiteral("}\n");
+        m_out << tail;
+        break;
+    }
+    case RowFormat::JsonLines:
+        writeHead();
+        m_out << QStringLiteral("{\"message\":") << jsonString(report.message)
+              << QStringLiteral("}\n");
+        break;
+    case RowFormat::Clipboard:
+        if (m_table)
+            m_out << Exports::clipboardText(*m_table);
+        break;
+    }
+    flush();
+}
+
+void RowPrinter::flush() {
+    m_out.flush();
+    const auto *device = qobject_cast<const QFileDevice *>(m_out.device());
+    if (m_failed ||
+        (m_out.status() == QTextStream::Ok && (!device || device->error() == QFileDevice::NoError)))
+        return;
+    m_failed = true;
+    if (onWriteFailed)
+        onWriteFailed();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/extractionjob.h"
+#include "engine/rowsink.h"
+
+#include <QSet>
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+class ResultTable;
+
+// How the rows reach standard output.
+enum class RowFormat {
+    Tabs,      // one line per row, cells joined by TAB; TAB, CR, LF and backslash escaped
+    Json,      // one object {"columns","rows","failures","message"}, its rows written as they come
+    JsonLines, // one object a line: the columns, each row and failure as it comes, the message
+    Clipboard, // the clipboard text, which needs every row: printed at the end
+};
+
+// A cell as a tab-separated line carries it: backslash, TAB, LF and CR become \\, \t, \n, \r.
+QString escapedCell(const QString &cell);
+// The text as a JSON string, quotes included.
+QString jsonString(const QString &text);
+
+// The command line's rows: each batch the run hands over is printed and flushed at once, so rows
+// reach a pipe file by file, in list order, while the run goes on. What the duplicate tests need
+// is kept: the compared cells of the rows printed (nothing with --keep-duplicates), or, when a
+// table is given because an export or the clipboard text needs every row, the table itself.
+class RowPrinter final : public RowSink {
+public:
+    RowPrinter(RowFormat format, QTextStream &out, bool keepDuplicates, ResultTable *table);
+    ~RowPrinter() override;
+
+    void useColumns(RowColumns columns) override;
+    bool containsRow(const ResultRow &row, RowMatch match) const override;
+    void appendRowsFrom(const QString &source, std::vector<ResultRow> rows) override;
+
+    // A file that could not be read: a line of its own with --jsonl, in the object's failures
+    // with --json (from the report), on standard error otherwise (in the final message).
+    void printFailure(const RunFailure &failure);
+    // What follows the last row: the end of the JSON object, the message line, the clipboard text.
+    void finish(const RunReport &report);
+    // Nothing more is written: the reader is gone.
+    void stop() { m_stopped = true; }
+
+    qint64 rowsPrinted() const { return m_rowsPrinted; }
+
+    // Called before anything is written, e.g. to clear a progress line on the same terminal.
+    std::function<void()> beforeWrite;
+    // Called after a batch of rows was written, with how many.
+    std::function<void(qint64 rows)> afterRows;
+    // Called once when standard output refuses a write.
+    std::function<void()> onWriteFailed;
+
+private:
+    // The cells a duplicate test compares; the others are left empty.
+    struct Key {
+        QString first;
+        QString second;
+        int page = 0;
+        bool operator==(const Key &other) const {
+            return page == other.page && first == other.first && second == other.second;
+        }
+        friend size_t qHash(const Key &key, size_t seed = 0) {
+            return qHashMulti(seed, key.first, key.second, key.page);
+        }
+    };
+    static Key keyOf(const ResultRow &row, RowMatch match);
+
+    void writeHead();
+    void flush();
+    QString jsonRow(const ResultRow &row) const;
+
+    RowFormat m_format;
+    QTextStream &m_out;
+    bool m_keepDuplicates;
+    ResultTable *m_table;                    // every row, when something needs them all
+    std::unique_ptr<ResultTable> m_ownTable; // otherwise only the columns
+    ResultTable *m_columns = nullptr;
+    RowMatch m_match = RowMatch::First;
+    QSet<Key> m_seen;
+    bool m_headWritten = false;
+    bool m_firstJsonRow = true;
+    bool m_stopped = false;
+    bool m_failed = false;
+    qint64 m_rowsPrinted = 0;
+};
