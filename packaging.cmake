@@ -1,6 +1,6 @@
 # A Debian package of the installed tree (scripts/package): the libraries it needs are found by
 # dpkg-shlibdeps from the programs themselves; pdftotext is run as a program, so poppler-utils is
-# named by hand.
+# named by hand, and OCR reads nothing without a language, so English is recommended.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaline)
 set(CPACK_PACKAGE_VENDOR Merrowind)
@@ -17,5 +17,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tessaline.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS poppler-utils)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS tesseract-ocr-eng)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

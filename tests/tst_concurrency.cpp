@@ -201,6 +201,7 @@ private Q_SLOTS:
             "{ $n .= $c } return undef if $n eq ''; my $v = ''; read(STDIN, $v, $n) if $n; "
             "read(STDIN, $c, 1); return $v; }\n"
             "while (defined(my $pdf = field())) { my $txt = field(); field(); field(); field();\n"
+            "  field();\n"
             "  if ($pdf =~ m{/crash[^/]*$}) { open(my $f, '>', $txt); print $f \"half\"; "
             "close $f; kill 'KILL', $$; }\n"
             "  system('pdftotext', $pdf, $txt); print(($? >> 8), \"\\n\"); }\n");

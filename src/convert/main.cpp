@@ -1,20 +1,29 @@
 // tessaline-convert: a long-lived converter worker. It turns PDF files into text exactly as
 // pdftotext does with its default options (the same poppler text output), one request after the
-// other, so a run does not pay for a process start per file.
+// other, so a run does not pay for a process start per file. Asked to, it reads the pages that
+// carry no text (scanned pages) with Tesseract's OCR.
 //
 // Usage: tessaline-convert [--memory-limit MEGABYTES] [--time-limit SECONDS]
-//        tessaline-convert --check    (exits 0 at once: it runs here)
+//        tessaline-convert --check       (exits 0 at once: it runs here)
+//        tessaline-convert --languages   (the installed OCR languages, one a line; exits 1 when
+//                                          this worker was built without OCR)
 // The memory limit caps the worker's address space; the time limit ends the worker when one
 // conversion runs longer (a little later than its parent would end it). The worker also ends
 // when its parent does.
 //
-// Protocol, binary-safe on both sides. A request on standard input is five fields, each written
+// Protocol, binary-safe on both sides. A request on standard input is six fields, each written
 // as <decimal length>":"<bytes>",": the PDF path, the text path, the password (empty for none;
-// it is tried as owner and as user password), the first page and the last page (0: the last).
-// For each request one line goes to standard output:
+// it is tried as owner and as user password), the first page, the last page (0: the last) and
+// the OCR language (empty: no OCR; else Tesseract's name, such as "eng" or "eng+deu"). With a
+// language, each page whose text has fewer than six printable characters is drawn at 300 dpi in
+// grey and read by Tesseract; what it reads, when it reads anything, stands in the page's place,
+// ended by the form feed that ends every page. Before such a page is read, a line
+//   p <page> <last page>
+// goes to standard output. Then, for each request, one line:
 //   0        the text was written whole
 //   2        the text file could not be written whole (removed when the worker made it)
 //   3        the conversion ran out of memory; the worker ends after answering
+//   4        the OCR language could not be loaded
 //   99       the page range is empty (a document without pages)
 //   100 + e  the PDF could not be opened; e is poppler's error code (1 open file, 2 bad
 //            catalog, 3 damaged, 4 encrypted, ...)
@@ -24,8 +33,16 @@
 #include <PDFDoc.h>
 #include <TextOutputDev.h>
 #include <goo/GooString.h>
+#if defined(TESSALINE_OCR)
+#include <SplashOutputDev.h>
+#include <leptonica/allheaders.h>
+#include <splash/SplashBitmap.h>
+#include <tesseract/baseapi.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +51,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -49,6 +67,7 @@ constexpr size_t MaxPasswordBytes = 127;
 
 constexpr int TextNotWritten = 2;
 constexpr int OutOfMemory = 3;
+constexpr int OcrLanguageMissing = 4;
 constexpr int EmptyPageRange = 99;
 constexpr int OpenFailedBase = 100;
 
@@ -57,11 +76,11 @@ volatile std::sig_atomic_t converting = 0;
 // file that was there before (a device, say) is never removed.
 char createdTextPath[4096] = {};
 
-// Poppler ends the process with abort() when an allocation fails; under the memory limit that is
-// what running out of memory looks like, so every abort during a conversion is answered as one
-// (a failed assertion would be named the same way). The answer is written before the worker
-// goes.
-void onAbort(int) {
+// Set when the picture library under Tesseract could not allocate during this conversion.
+volatile std::sig_atomic_t allocationFailed = 0;
+
+// Answers the conversion under way as out of memory and ends the worker.
+void answerOutOfMemory() {
     if (converting) {
         if (createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
@@ -69,6 +88,14 @@ void onAbort(int) {
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer, 2);
     }
     ::_exit(OutOfMemory);
+}
+
+// Poppler ends the process with abort() when an allocation fails; under the memory limit that is
+// what running out of memory looks like, so every abort during a conversion is answered as one
+// (a failed assertion would be named the same way). The answer is written before the worker
+// goes.
+void onAbort(int) {
+    answerOutOfMemory();
 }
 
 // Reads one <length>:<bytes>, field; false at end of input or on malformed input.
@@ -121,8 +148,198 @@ void writeText(void *stream, const char *text, int length) {
         out->failed = true;
 }
 
+void writeBytes(TextFile &out, const std::string &bytes) {
+    writeText(&out, bytes.data(), int(bytes.size()));
+}
+
+// One page's text, held until it is known whether OCR replaces it.
+void collectText(void *stream, const char *text, int length) {
+    if (length > 0)
+        static_cast<std::string *>(stream)->append(text, size_t(length));
+}
+
+// True when the text has fewer than six printable characters, as the program judges a whole
+// text: printable are U+0020 to U+007E and U+00A0 up, less U+FFFD; bytes that are no UTF-8 are
+// not printable.
+bool hasTooLittleText(const std::string &text) {
+    int printable = 0;
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        char32_t code = lead;
+        if (length > 1)
+            code = lead & (0xFFu >> (length + 1));
+        else if (lead >= 0x80)
+            code = 0xFFFD;
+        if (length > 1) {
+            bool whole = at + length <= text.size();
+            for (size_t i = 1; whole && i < length; ++i) {
+                const auto next = static_cast<unsigned char>(text[at + i]);
+                whole = (next & 0xC0) == 0x80;
+                code = (code << 6) | (next & 0x3F);
+            }
+            const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (!whole || code < least[length] || code > 0x10FFFF ||
+                (code >= 0xD800 && code <= 0xDFFF)) {
+                code = 0xFFFD;
+                length = 1;
+            }
+        }
+        at += length;
+        if (((code >= 32 && code <= 126) || code >= 160) && code != 0xFFFD && ++printable > 5)
+            return false;
+    }
+    return true;
+}
+
+#if defined(TESSALINE_OCR)
+
+// Says which page OCR reads now, for the caption of the file being read.
+void tellOcrPage(int page, int lastPage) {
+    std::printf("p %d %d\n", page, lastPage);
+    std::fflush(stdout);
+}
+
+// Pages are drawn at this resolution for Tesseract, in grey...
+constexpr double OcrDpi = 300;
+// ... unless the picture would be larger than this (a poster, say): then at less.
+constexpr double MaxOcrPixels = 64.0 * 1024 * 1024;
+constexpr double MaxOcrSide = 30000;
+
+// The picture library goes on with a null picture when an allocation fails, and Tesseract may
+// then crash on it: a crash after such a failure is the memory limit at work too. Any other
+// crash stays a crash.
+void onCrash(int signal) {
+    if (converting && allocationFailed)
+        answerOutOfMemory();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// The picture library's messages: only a failed allocation matters.
+void onPictureLibraryMessage(const char *message) {
+    if (std::strstr(message, "alloc") || std::strstr(message, "not made"))
+        allocationFailed = 1;
+}
+
+// Tesseract, loaded once per worker with the language asked for, again only when it changes.
+class Recogniser {
+public:
+    bool use(const std::string &language) {
+        if (m_api && language == m_language)
+            return true;
+        m_api = std::make_unique<tesseract::TessBaseAPI>();
+        m_api->SetVariable("debug_file", "/dev/null");
+        if (m_api->Init(nullptr, language.c_str(), tesseract::OEM_DEFAULT) != 0) {
+            m_api.reset();
+            return false;
+        }
+        m_language = language;
+        return true;
+    }
+
+    // What Tesseract reads on the page, drawn with the document's renderer; empty for nothing.
+    std::string read(SplashOutputDev &renderer, PDFDoc &doc, int page) {
+        const double widthInches = doc.getPageMediaWidth(page) / 72;
+        const double heightInches = doc.getPageMediaHeight(page) / 72;
+        double dpi = OcrDpi;
+        if (widthInches > 0 && heightInches > 0) {
+            dpi = std::min(dpi, std::sqrt(MaxOcrPixels / (widthInches * heightInches)));
+            dpi = std::min(dpi, MaxOcrSide / std::max(widthInches, heightInches));
+        }
+        doc.displayPage(&renderer, page, dpi, dpi, 0, true, false, false);
+        SplashBitmap *bitmap = renderer.getBitmap();
+        if (bitmap && !bitmap->getDataPtr())
+            throw std::bad_alloc();
+        if (!bitmap || bitmap->getWidth() < 3 || bitmap->getHeight() < 3)
+            return {};
+        m_api->SetImage(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), 1,
+                        bitmap->getRowSize());
+        m_api->SetSourceResolution(int(dpi));
+        const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+        m_api->Clear();
+        // What was read after a failed allocation may miss a part of the page.
+        if (allocationFailed)
+            throw std::bad_alloc();
+        return text ? std::string(text.get()) : std::string();
+    }
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::string m_language;
+};
+
+Recogniser &recogniser() {
+    static Recogniser instance;
+    return instance;
+}
+
+// Recognised text as a page of the converter's text: lines ended by line feeds, a blank line,
+// then the form feed that ends the page. Empty when OCR read nothing.
+std::string asPageText(std::string text) {
+    for (char &c : text) {
+        if (c == '\f' || c == '\r')
+            c = '\n';
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    if (hasTooLittleText(text))
+        return {};
+    return text + "\n\n\f";
+}
+
+#endif
+
+// Writes the pages one at a time, reading with OCR those with too little text of their own.
+// The other pages come out byte for byte as without OCR: the same output device draws them.
+// Answers OcrLanguageMissing when Tesseract cannot load the language.
+int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
+                        const std::string &ocrLanguage) {
+    std::string page;
+    TextOutputDev textOut(collectText, &page, false, 0, false, false);
+    if (!textOut.isOk())
+        return TextNotWritten;
+    textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
+#if defined(TESSALINE_OCR)
+    std::unique_ptr<SplashOutputDev> renderer;
+#endif
+    for (int number = firstPage; number <= lastPage && !out.failed; ++number) {
+        page.clear();
+        doc.displayPage(&textOut, number, 72, 72, 0, true, false, false);
+        if (hasTooLittleText(page)) {
+#if defined(TESSALINE_OCR)
+            if (!recogniser().use(ocrLanguage))
+                return OcrLanguageMissing;
+            tellOcrPage(number, lastPage);
+            if (!renderer) {
+                SplashColor paper;
+                paper[0] = 0xFF;
+                renderer = std::make_unique<SplashOutputDev>(splashModeMono8, 1, false, paper);
+                renderer->setFontAntialias(true);
+                renderer->setVectorAntialias(true);
+                renderer->startDoc(&doc);
+            }
+            if (std::string read = asPageText(recogniser().read(*renderer, doc, number));
+                !read.empty())
+                page = std::move(read);
+#else
+            (void)ocrLanguage;
+            return OcrLanguageMissing;
+#endif
+        }
+        writeBytes(out, page);
+    }
+    return 0;
+}
+
 int convert(const std::string &pdfPath, const std::string &textPath, const std::string &password,
-            int firstPage, int lastPage) {
+            int firstPage, int lastPage, const std::string &ocrLanguage) {
     // "-" would send the text to the answer channel; anything but a path is refused.
     if (textPath.empty() || textPath == "-")
         return TextNotWritten;
@@ -152,7 +369,7 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         return TextNotWritten;
     if (!existed && textPath.size() < sizeof createdTextPath)
         std::memcpy(createdTextPath, textPath.c_str(), textPath.size() + 1);
-    {
+    if (ocrLanguage.empty()) {
         TextOutputDev textOut(writeText, &out, false, 0, false, false);
         if (!textOut.isOk()) {
             std::fclose(out.file);
@@ -160,12 +377,36 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         }
         textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
         doc->displayPages(&textOut, firstPage, lastPage, 72, 72, 0, true, false, false);
+    } else if (const int status = convertPagesWithOcr(*doc, firstPage, lastPage, out, ocrLanguage);
+               status != 0) {
+        std::fclose(out.file);
+        return status;
     }
     const bool flushed = std::fflush(out.file) == 0 && !std::ferror(out.file);
     const bool closed = std::fclose(out.file) == 0;
     if (out.failed || !flushed || !closed)
         return TextNotWritten;
     return 0;
+}
+
+// Prints the languages Tesseract finds installed, one a line ("osd", which finds a page's
+// orientation, reads no text and is left out).
+int listLanguages() {
+#if defined(TESSALINE_OCR)
+    tesseract::TessBaseAPI api;
+    api.SetVariable("debug_file", "/dev/null");
+    // The languages are looked for where Init looked, whether or not its default loaded.
+    api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT);
+    std::vector<std::string> languages;
+    api.GetAvailableLanguagesAsVector(&languages);
+    for (const std::string &language : languages) {
+        if (language != "osd")
+            std::printf("%s\n", language.c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+#else
+    return 1;
+#endif
 }
 
 void quietErrors(ErrorCategory, Goffset, const char *) {}
@@ -184,6 +425,8 @@ int main(int argc, char *argv[]) {
     // Run with --check, it only shows that it can run here.
     if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
         return 0;
+    if (argc > 1 && std::strcmp(argv[1], "--languages") == 0)
+        return listLanguages();
     // The worker goes with its parent, whatever ends the parent.
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -203,19 +446,28 @@ int main(int argc, char *argv[]) {
     }
     const unsigned long timeLimit = optionValue(argc, argv, "--time-limit");
     std::signal(SIGABRT, onAbort);
+#if defined(TESSALINE_OCR)
+    leptSetStderrHandler(onPictureLibraryMessage);
+    if (limitMemory) {
+        std::signal(SIGSEGV, onCrash);
+        std::signal(SIGBUS, onCrash);
+    }
+#endif
 
     globalParams = std::make_unique<GlobalParams>();
     setErrorCallback(quietErrors);
-    std::string pdfPath, textPath, password, first, last;
+    std::string pdfPath, textPath, password, first, last, ocrLanguage;
     while (readField(pdfPath) && readField(textPath) && readField(password) && readField(first) &&
-           readField(last)) {
+           readField(last) && readField(ocrLanguage)) {
         int status = 0;
+        allocationFailed = 0;
         converting = 1;
         // Its parent ends a conversion at the time limit; this ends it without the parent.
         if (timeLimit > 0)
             ::alarm(unsigned(timeLimit + 2));
         try {
-            status = convert(pdfPath, textPath, password, pageNumber(first), pageNumber(last));
+            status = convert(pdfPath, textPath, password, pageNumber(first), pageNumber(last),
+                             ocrLanguage);
         } catch (const std::bad_alloc &) {
             status = OutOfMemory;
         }

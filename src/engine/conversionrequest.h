@@ -12,6 +12,8 @@ struct ConversionRequest {
     QString pdfPath;
     QString password; // empty: none is passed
     bool firstHundredPages = false;
+    // Tesseract's name of the language scanned pages are read in by OCR ("eng"); empty: no OCR.
+    QString ocrLanguage{};
 };
 
 // The command line as the converter's users know it, for display: quoted paths, the password
@@ -41,6 +43,7 @@ enum class ConversionFailure {
     Crashed,           // the converter died on this file
     TimedOut,          // the converter ran past its time limit and was ended
     Cancelled,         // the conversion was stopped before it ended
+    OcrUnavailable,    // OCR was asked for, and its language could not be loaded
 };
 
 struct ConversionResult {

@@ -32,9 +32,11 @@ public:
     static constexpr int NotStarted = -2147221504;
     // Answers of the converter besides success (0): the text could not be written whole, the
     // conversion ran out of memory, the document has no pages, and the document could not be
-    // opened (plus poppler's error code, 0 when the converter does not tell).
+    // opened (plus poppler's error code, 0 when the converter does not tell). OcrUnavailable:
+    // OCR was asked for and its language could not be loaded (or the converter has no OCR).
     static constexpr int TextNotWritten = 2;
     static constexpr int OutOfMemory = 3;
+    static constexpr int OcrUnavailable = 4;
     static constexpr int NoPages = 99;
     // A password was asked for a converter that could only get it on its command line.
     static constexpr int PasswordNotPassed = 98;
@@ -76,6 +78,8 @@ public:
 
 Q_SIGNALS:
     void finished(quint64 ticket);
+    // The conversion has begun reading page (from 1) of pages with OCR.
+    void ocrPageBegun(quint64 ticket, int page, int pages);
 
 protected:
     // Records a conversion's exit code and tells whoever waits for it.

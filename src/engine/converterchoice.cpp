@@ -28,6 +28,8 @@ public:
             connect(m_service.get(), &ConversionService::finished, this, [this](quint64 ticket) {
                 complete(ticket, m_service->take(ticket).value_or(Cancelled));
             });
+            connect(m_service.get(), &ConversionService::ocrPageBegun, this,
+                    &ConversionService::ocrPageBegun);
         }
         return m_service.get();
     }

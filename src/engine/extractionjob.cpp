@@ -130,6 +130,8 @@ QString RunReasons::forFailure(ConversionFailure failure, bool withPassword) {
         return Crashed;
     case ConversionFailure::TimedOut:
         return TimedOut;
+    case ConversionFailure::OcrUnavailable:
+        return OcrUnavailable;
     }
     return Damaged;
 }
@@ -152,9 +154,14 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
         if (id == m_current)
             schedule();
     });
+    connect(&m_conversions, &JobConversions::ocrPageBegun, this,
+            [this](int id, int page, int pages) {
+                if (id == m_current && m_phase == Phase::Wait)
+                    showOcrPage(page, pages);
+            });
     m_ticker.setInterval(ProgressModel::PollMilliseconds);
     connect(&m_ticker, &QTimer::timeout, this,
-            [this] { m_progress.showPoll(++m_polls, m_waitCaption, m_waitValue, fileCount()); });
+            [this] { m_progress.showPoll(++m_polls, waitingCaption(), m_waitValue, fileCount()); });
 }
 
 ExtractionJob::~ExtractionJob() = default;
@@ -275,7 +282,12 @@ void ExtractionJob::advance() {
             m_phase = Phase::Wait;
             m_polls = 0;
             m_waitCaption = m_progress.caption();
+            m_ocrPage.clear();
             m_waitValue = m_progress.value();
+            // OCR may have begun while the files before this one were read.
+            if (const auto page = m_conversions.ocrPage(m_current);
+                page && !m_conversions.isDone(m_current))
+                showOcrPage(page->first, page->second);
             break;
         case Phase::Wait:
             if (!m_conversions.isDone(m_current)) {
@@ -301,6 +313,19 @@ void ExtractionJob::advance() {
             return;
         }
     }
+}
+
+void ExtractionJob::showOcrPage(int page, int pages) {
+    m_ocrPage = ProgressModel::ocrPageCaption(page, pages);
+    // Past the first polls the "Please wait.. " feedback follows, with the page in it.
+    if (m_polls < ProgressModel::QuietPolls)
+        m_progress.setCaption(waitingCaption());
+}
+
+QString ExtractionJob::waitingCaption() const {
+    if (m_ocrPage.isEmpty())
+        return m_waitCaption;
+    return m_waitCaption + (m_waitCaption.isEmpty() ? QString() : QStringLiteral(", ")) + m_ocrPage;
 }
 
 void ExtractionJob::beginFile() {

@@ -74,6 +74,9 @@ inline const QString OutOfMemory =
 inline const QString TextNotWritten =
     QStringLiteral("  - the converted text could not be written (is the disk full?).");
 inline const QString ReadError = QStringLiteral("  - an error stopped the reading of this file.");
+inline const QString OcrUnavailable =
+    QStringLiteral("  - its scanned pages could not be read: the OCR language could not be "
+                   "loaded (OCR needs the built-in workers and the Tesseract language).");
 
 // The reason a file is named for; empty for a conversion that gave text.
 QString forFailure(ConversionFailure failure, bool withPassword);
@@ -132,6 +135,9 @@ private:
     void readFile();
     void finishFiles();
     void fail(const QString &path, const QString &reason);
+    // Adds the page OCR reads to the caption of the file waited for.
+    void showOcrPage(int page, int pages);
+    QString waitingCaption() const;
     int fileCount() const { return int(m_settings.files.size()); }
 
     std::unique_ptr<ExtractionMode> m_mode;
@@ -155,9 +161,11 @@ private:
     bool m_stepping = false;
     bool m_stepAgain = false;
 
-    // The "Please wait.. " feedback while a file's conversion is waited for.
+    // The "Please wait.. " feedback while a file's conversion is waited for, after the page OCR
+    // reads when it reads one.
     QTimer m_ticker;
     int m_polls = 0;
     QString m_waitCaption;
+    QString m_ocrPage;
     int m_waitValue = 0;
 };

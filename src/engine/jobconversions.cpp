@@ -55,6 +55,8 @@ ConversionFailure failureFor(int exitCode, const QString &pdfPath) {
         return ConversionFailure::NoPages;
     case ConversionService::PasswordNotPassed:
         return ConversionFailure::PasswordNotPassed;
+    case ConversionService::OcrUnavailable:
+        return ConversionFailure::OcrUnavailable;
     default:
         break;
     }
@@ -81,9 +83,12 @@ ConversionFailure failureFor(int exitCode, const QString &pdfPath) {
 
 JobConversions::JobConversions(ConverterSetup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)) {
-    if (m_setup.service)
+    if (m_setup.service) {
         connect(m_setup.service.get(), &ConversionService::finished, this,
                 &JobConversions::serviceFinished);
+        connect(m_setup.service.get(), &ConversionService::ocrPageBegun, this,
+                &JobConversions::serviceReadsPage);
+    }
 }
 
 JobConversions::~JobConversions() {
@@ -98,6 +103,8 @@ int JobConversions::start(const ConversionRequest &request) {
     const int id = ++m_lastId;
     Entry &entry = m_entries[id];
     entry.request = request;
+    if (entry.request.ocrLanguage.isEmpty())
+        entry.request.ocrLanguage = m_setup.ocrLanguage;
     entry.textPath = m_setup.paths ? m_setup.paths->newTextPath() : QString();
     // A pipe or a device would keep the converter waiting for ever; a folder, a missing file or
     // one this user cannot read would fail in it, and say less about why. Without a private
@@ -110,10 +117,10 @@ int JobConversions::start(const ConversionRequest &request) {
         return id;
     }
     if (m_setup.cache) {
-        entry.cacheKey = TextCache::keyFor(request);
+        entry.cacheKey = TextCache::keyFor(entry.request);
         // A text at hand is read where it is: no converter starts and no file is written.
         if (std::optional<QByteArray> text =
-                m_setup.cache->find(entry.cacheKey, request.password.isEmpty())) {
+                m_setup.cache->find(entry.cacheKey, entry.request.password.isEmpty())) {
             entry.cachedText = std::move(*text);
             entry.fromCache = true;
             entry.exitCode = 0;
@@ -121,7 +128,7 @@ int JobConversions::start(const ConversionRequest &request) {
             return id;
         }
     }
-    entry.ticket = m_setup.service->start(request, entry.textPath);
+    entry.ticket = m_setup.service->start(entry.request, entry.textPath);
     m_byTicket[entry.ticket] = id;
     // A service that could not take it may have answered already.
     if (const std::optional<int> exitCode = m_setup.service->take(entry.ticket)) {
@@ -134,6 +141,23 @@ int JobConversions::start(const ConversionRequest &request) {
 bool JobConversions::isDone(int id) const {
     const auto found = m_entries.find(id);
     return found != m_entries.end() && found->second.exitCode.has_value();
+}
+
+std::optional<std::pair<int, int>> JobConversions::ocrPage(int id) const {
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || found->second.ocrPage == 0)
+        return std::nullopt;
+    return std::make_pair(found->second.ocrPage, found->second.ocrPages);
+}
+
+void JobConversions::serviceReadsPage(quint64 ticket, int page, int pages) {
+    const auto owner = m_byTicket.find(ticket);
+    if (owner == m_byTicket.end())
+        return;
+    Entry &entry = m_entries.at(owner->second);
+    entry.ocrPage = page;
+    entry.ocrPages = pages;
+    Q_EMIT ocrPageBegun(owner->second, page, pages);
 }
 
 void JobConversions::serviceFinished(quint64 ticket) {

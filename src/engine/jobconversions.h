@@ -24,6 +24,8 @@ struct ConverterSetup {
     std::shared_ptr<ConversionService> service;
     ConverterPaths *paths = nullptr; // the private folder the texts go to
     TextCache *cache = nullptr;      // texts converted before; none when null
+    // The language scanned pages are read in by OCR (only the workers have OCR); empty: none.
+    QString ocrLanguage;
 };
 
 // The conversions one job has started. It starts them through the service (or finds their text
@@ -43,7 +45,10 @@ public:
     int start(const ConversionRequest &request);
     bool isStarted(int id) const { return m_entries.count(id) != 0; }
     bool isDone(int id) const;
+    // The request as it went to the service, with the setup's OCR language.
     const ConversionRequest &request(int id) const { return m_entries.at(id).request; }
+    // The page OCR reads now and the page count, once OCR has begun on the file.
+    std::optional<std::pair<int, int>> ocrPage(int id) const;
     // The classified text of a finished conversion, which the id then no longer names. The
     // caller deletes the text file with finishConversion once it has read it.
     ConversionResult take(int id, Prompts &prompts);
@@ -54,6 +59,8 @@ public:
 Q_SIGNALS:
     // A conversion started through the service has ended; take() now answers for it.
     void ended(int id);
+    // A conversion has begun reading page (from 1) of pages with OCR.
+    void ocrPageBegun(int id, int page, int pages);
 
 private:
     struct Entry {
@@ -65,9 +72,12 @@ private:
         QByteArray cachedText;
         QByteArray cacheKey; // the file as it stood when its conversion started
         ConversionFailure failure = ConversionFailure::None; // known before converting
+        int ocrPage = 0;                                     // the page OCR reads, 0 before OCR
+        int ocrPages = 0;
     };
 
     void serviceFinished(quint64 ticket);
+    void serviceReadsPage(quint64 ticket, int page, int pages);
 
     ConverterSetup m_setup;
     std::map<int, Entry> m_entries;

@@ -37,6 +37,11 @@ quint64 ProcessPool::start(const ConversionRequest &request, const QString &text
         complete(ticket, PasswordNotPassed);
         return ticket;
     }
+    // pdftotext reads no scanned page: OCR is the workers' alone.
+    if (!request.ocrLanguage.isEmpty()) {
+        complete(ticket, OcrUnavailable);
+        return ticket;
+    }
     QStringList arguments = converterArguments(request, textPath);
     arguments.last() = QStringLiteral("-");
     m_queue.enqueue({ticket, arguments, textPath});

@@ -31,11 +31,15 @@ void ProgressModel::showPoll(int pollCount, const QString &caption, int value, i
         setValue(*feedback.value);
 }
 
+QString ProgressModel::ocrPageCaption(int page, int pages) {
+    return QStringLiteral("OCR page %1 of %2").arg(page).arg(pages);
+}
+
 PollFeedback progressAtPoll(int pollCount, const QString &caption, int value, int fileCount) {
     PollFeedback feedback;
-    if (pollCount < 50)
+    if (pollCount < ProgressModel::QuietPolls)
         return feedback;
-    const int waited = pollCount - 50;
+    const int waited = pollCount - ProgressModel::QuietPolls;
     feedback.caption = caption + (caption.isEmpty() ? QString() : QStringLiteral(", ")) +
                        QStringLiteral("Please wait.. ") + QString::number(waited);
     if (waited % 150 != 0)

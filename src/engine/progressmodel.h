@@ -14,8 +14,12 @@ public:
     explicit ProgressModel(QObject *parent = nullptr) : QObject(parent) {}
 
     static QString restingCaption() { return QStringLiteral("Progress Bar"); }
-    // How often a conversion that is waited for moves the feedback on.
+    // How often a conversion that is waited for moves the feedback on, and how many polls pass
+    // before it shows.
     static constexpr int PollMilliseconds = 100;
+    static constexpr int QuietPolls = 50;
+    // What the caption adds while OCR reads a page of the file: "OCR page 2 of 7".
+    static QString ocrPageCaption(int page, int pages);
 
     const QString &caption() const { return m_caption; }
     int value() const { return m_value; }

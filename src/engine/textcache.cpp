@@ -149,6 +149,10 @@ QByteArray TextCache::keyFor(const ConversionRequest &request) {
     addNumber(hash, qint64(info.st_ctim.tv_sec));
     addNumber(hash, qint64(info.st_ctim.tv_nsec));
     hash.addData(request.firstHundredPages ? QByteArrayView("p100") : QByteArrayView("all"));
+    // A text read with OCR is another text than the one without, and than one in another
+    // language; the keys of texts without OCR stay as they were.
+    if (!request.ocrLanguage.isEmpty())
+        hash.addData(QByteArray("\0ocr:", 5) + request.ocrLanguage.toUtf8());
     // The password only as a digest, and never for the disk (see store()).
     hash.addData(QCryptographicHash::hash(request.password.toUtf8(), QCryptographicHash::Sha256));
     return hash.result();

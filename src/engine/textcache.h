@@ -11,13 +11,13 @@
 
 // The converted text of files already read this session, so that another run, another mode or
 // a preview of the same files converts nothing again. Entries are keyed by the file's identity
-// and state (device, inode, path, size, modification and change time), the pages asked for and
-// the password used; a changed or replaced file misses. The memory held is bounded, least
-// recently used out first. A folder on disk, when set, keeps the texts of files that needed no
-// password between sessions: it is private to this user, and what is in it is trusted only when
-// it is a regular file of this user's, read without following links and within the size bound.
-// The folder is bounded too: past its budget, the texts used longest ago go first (a text read
-// back counts as used then).
+// and state (device, inode, path, size, modification and change time), the pages asked for, the
+// OCR language (if any) and the password used; a changed or replaced file misses. The memory
+// held is bounded, least recently used out first. A folder on disk, when set, keeps the texts of
+// files that needed no password between sessions: it is private to this user, and what is in it
+// is trusted only when it is a regular file of this user's, read without following links and
+// within the size bound. The folder is bounded too: past its budget, the texts used longest ago
+// go first (a text read back counts as used then).
 class TextCache final {
     Q_DISABLE_COPY_MOVE(TextCache)
 

@@ -57,6 +57,7 @@ QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QSt
     appendField(encoded, formatPassword(request.password).toUtf8());
     appendField(encoded, request.firstHundredPages ? QByteArray("1") : QByteArray("0"));
     appendField(encoded, request.firstHundredPages ? QByteArray("100") : QByteArray("0"));
+    appendField(encoded, request.ocrLanguage.toUtf8());
     return encoded;
 }
 
@@ -112,6 +113,11 @@ bool WorkerPool::launch(Worker &worker) {
         arguments << QStringLiteral("--time-limit") << QString::number(timeLimit());
     process->setArguments(arguments);
     process->setStandardErrorFile(QProcess::nullDevice());
+    // Files convert in parallel, one worker per core: Tesseract's own threads would only
+    // compete with the other workers.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
     limitChild(*process);
     Worker *self = &worker;
     if (!worker.limit) {
@@ -172,7 +178,19 @@ void WorkerPool::dispatch() {
 
 void WorkerPool::readAnswer(Worker &worker) {
     worker.answer += worker.process->readAllStandardOutput();
-    const qsizetype end = worker.answer.indexOf('\n');
+    qsizetype end = worker.answer.indexOf('\n');
+    // "p <page> <pages>": OCR begins on a page; the answer comes after.
+    while (end >= 0 && worker.ticket != 0 && worker.answer.startsWith("p ")) {
+        const QList<QByteArray> parts = worker.answer.left(end).split(' ');
+        bool pageOk = false;
+        bool pagesOk = false;
+        const int page = parts.size() == 3 ? parts.at(1).toInt(&pageOk) : 0;
+        const int pages = parts.size() == 3 ? parts.at(2).toInt(&pagesOk) : 0;
+        worker.answer.remove(0, end + 1);
+        if (pageOk && pagesOk)
+            Q_EMIT ocrPageBegun(worker.ticket, page, pages);
+        end = worker.answer.indexOf('\n');
+    }
     if (end < 0 || worker.ticket == 0)
         return;
     bool ok = false;

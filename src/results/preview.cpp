@@ -62,6 +62,9 @@ QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure)
     case ConversionFailure::TimedOut:
         cause = QStringLiteral("conversion took too long.");
         break;
+    case ConversionFailure::OcrUnavailable:
+        cause = QStringLiteral("the OCR language could not be loaded.");
+        break;
     }
     return QStringLiteral("The file ") + previewName(pdfPath) +
            QStringLiteral(" can not be read by this software - ") + cause;
@@ -89,11 +92,19 @@ PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup convert
     }
     m_ticker.setInterval(ProgressModel::PollMilliseconds);
     connect(&m_ticker, &QTimer::timeout, this,
-            [this] { m_feedback.showPoll(++m_polls, QString(), 0, 0); });
+            [this] { m_feedback.showPoll(++m_polls, m_ocrPage, 0, 0); });
     connect(&m_conversions, &JobConversions::ended, this, [this](int id) {
         if (id == m_id)
             conversionEnded();
     });
+    connect(&m_conversions, &JobConversions::ocrPageBegun, this,
+            [this](int id, int page, int pages) {
+                if (id != m_id || m_finished || m_cancelled)
+                    return;
+                m_ocrPage = ProgressModel::ocrPageCaption(page, pages);
+                if (m_polls < ProgressModel::QuietPolls)
+                    m_feedback.setCaption(m_ocrPage);
+            });
 }
 
 PreviewJob::~PreviewJob() = default;
@@ -128,8 +139,8 @@ void PreviewJob::cancel() {
     if (m_finished || m_cancelled)
         return;
     m_cancelled = true;
-    // The bar leaves "Please wait.. " when the wait it showed ends.
-    if (m_ticker.isActive() && m_polls >= 50)
+    // The bar leaves "Please wait.. " (or the OCR page) when the wait it showed ends.
+    if (m_ticker.isActive() && (m_polls >= ProgressModel::QuietPolls || !m_ocrPage.isEmpty()))
         m_feedback.setCaption(ProgressModel::restingCaption());
     m_ticker.stop();
     m_conversions.cancelAll();

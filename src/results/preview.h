@@ -70,6 +70,7 @@ private:
     JobConversions m_conversions;
     std::unique_ptr<Procedure> m_procedure;
     int m_id = 0;
+    QString m_ocrPage; // the page OCR reads, as the caption shows it
     bool m_started = false;
     bool m_finished = false;
     bool m_cancelled = false;
