@@ -46,6 +46,9 @@ inline const QString IgnoreAccents = QStringLiteral("IgnoreAccents");
 // How "Extract Between" matches X and Y, 0 or 1 each.
 inline const QString BetweenMatchCase = QStringLiteral("BetweenMatchCase");
 inline const QString BetweenIgnoreAccents = QStringLiteral("BetweenIgnoreAccents");
+// "Read scanned pages with OCR", 0 or 1, and its Tesseract language ("eng").
+inline const QString Ocr = QStringLiteral("Ocr");
+inline const QString OcrLanguage = QStringLiteral("OcrLanguage");
 } // namespace SettingKeys
 
 // Object names of the controls.
@@ -96,6 +99,8 @@ inline const QString MatchCaseBox = QStringLiteral("MatchCase");
 inline const QString WholeWordsBox = QStringLiteral("WholeWords");
 inline const QString RegularExpressionBox = QStringLiteral("RegularExpression");
 inline const QString IgnoreAccentsBox = QStringLiteral("IgnoreAccents");
+inline const QString OcrBox = QStringLiteral("Ocr");
+inline const QString OcrLanguageList = QStringLiteral("OcrLanguage");
 
 // "Extract Between".
 inline const QString BetweenForm = QStringLiteral("Form2");

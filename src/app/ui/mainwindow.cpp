@@ -10,7 +10,9 @@
 #include "engine/progressmodel.h"
 #include "engine/runcontrol.h"
 #include "engine/ui/extractcommands.h"
+#include "engine/ui/ocroption.h"
 #include "engine/ui/stopbutton.h"
+#include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistcommands.h"
@@ -756,6 +758,12 @@ void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
     row->addStretch(1);
     layout->addLayout(row);
     layout->addWidget(external);
+    // OCR runs in the workers: pdftotext processes read no scanned page.
+    m_ocrOption = new OcrOption(m_settings, findOcrLanguages(WorkerPool::installedWorker()));
+    m_ocrOption->setWorkersChosen(!external->isChecked());
+    connect(external, &QCheckBox::toggled, m_ocrOption,
+            [this](bool on) { m_ocrOption->setWorkersChosen(!on); });
+    layout->addWidget(m_ocrOption);
 
     auto *keep = new QCheckBox(QStringLiteral("Keep converted text between sessions"));
     keep->setObjectName(ObjectNames::KeepConvertedTextBox);
@@ -831,6 +839,9 @@ ConverterSetup MainWindow::converterSetup() {
         m_serviceKind = kind;
     }
     setup.service = m_service;
+    // The option can be used only where the workers run; pdftotext processes have no OCR.
+    if (!external)
+        setup.ocrLanguage = m_ocrOption->language();
     return setup;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 class ConversionService;
+class OcrOption;
 class PreviewCommand;
 class ProgressModel;
 class Prompts;
@@ -102,6 +103,7 @@ public:
     QCheckBox *wholeWordsBox() const { return m_wholeWords; }
     QCheckBox *regularExpressionBox() const { return m_regularExpression; }
     QCheckBox *ignoreAccentsBox() const { return m_ignoreAccents; }
+    OcrOption *ocrOption() const { return m_ocrOption; }
     QTableView *sourceView() const override;
     SourceListView *sourceListView() const override { return m_sourceList; }
     QTableView *resultView() const override { return m_resultList; }
@@ -189,6 +191,7 @@ private:
     QCheckBox *m_wholeWords = nullptr;
     QCheckBox *m_regularExpression = nullptr;
     QCheckBox *m_ignoreAccents = nullptr;
+    OcrOption *m_ocrOption = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QProgressBar *m_secondProgressBar = nullptr;
 };
