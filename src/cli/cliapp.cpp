@@ -12,6 +12,7 @@
 #include "engine/converterchoice.h"
 #include "engine/converterpaths.h"
 #include "engine/extractionjob.h"
+#include "engine/ocrlanguages.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
@@ -92,6 +93,16 @@ const QCommandLineOption timeoutOption{
     QStringLiteral("End a conversion that runs longer than SECONDS (default %1; 0: no limit).")
         .arg(ConversionService::DefaultTimeLimitSeconds),
     QStringLiteral("SECONDS"), QString::number(ConversionService::DefaultTimeLimitSeconds)};
+const QCommandLineOption ocrOption{
+    QStringLiteral("ocr"),
+    QStringLiteral("Read scanned pages (those without text of their own) with Tesseract OCR, in "
+                   "the built-in workers.")};
+const QCommandLineOption ocrLanguageOption{
+    QStringLiteral("ocr-lang"),
+    QStringLiteral("Read scanned pages in LANG, Tesseract's name of an installed language such "
+                   "as eng or deu (several joined by +); implies --ocr. Default: the user's "
+                   "language where installed, else English."),
+    QStringLiteral("LANG")};
 
 // SIGINT, SIGTERM and SIGHUP ask the run to stop; the rows it has are still printed, and the
 // exit status is 128 + the signal's number.
@@ -142,7 +153,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     parser.addOptions({sourceColumnOption, pageColumnOption, keepDuplicatesOption,
                        passwordFileOption, jobsOption, converterOption, converterProgramOption,
                        cacheOption, cacheDirOption, cacheLimitOption, timeoutOption,
-                       memoryLimitOption});
+                       memoryLimitOption, ocrOption, ocrLanguageOption});
     addListOptions(parser);
     addModeOptions(parser);
     addOutputOptions(parser);
@@ -195,6 +206,29 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     const QString converterName = parser.value(converterOption);
     if (converterName != QStringLiteral("workers") && converterName != QStringLiteral("pdftotext"))
         return usageError(parser, QStringLiteral("--converter is workers or pdftotext"), err);
+    // OCR is the workers': it needs them, Tesseract and the language.
+    QString ocrLanguage;
+    if (parser.isSet(ocrOption) || parser.isSet(ocrLanguageOption)) {
+        if (converterName != QStringLiteral("workers") || parser.isSet(converterProgramOption))
+            return usageError(parser,
+                              QStringLiteral("--ocr needs the built-in workers (--converter "
+                                             "workers, no --converter-program)"),
+                              err);
+        const OcrLanguages languages = findOcrLanguages(WorkerPool::installedWorker());
+        if (!languages.available()) {
+            err << QStringLiteral("tessaline-cli: --ocr cannot be used: ") << languages.problem
+                << Qt::endl;
+            return ExitStatus::Usage;
+        }
+        ocrLanguage = parser.isSet(ocrLanguageOption) ? parser.value(ocrLanguageOption)
+                                                      : languages.defaultLanguage();
+        if (!languages.offers(ocrLanguage)) {
+            err << QStringLiteral("tessaline-cli: the OCR language \"") << ocrLanguage
+                << QStringLiteral("\" is not installed; installed: ")
+                << languages.installed.join(QStringLiteral(", ")) << Qt::endl;
+            return ExitStatus::Usage;
+        }
+    }
 
     ConsolePrompts prompts(err);
     bool promptForPassword = false;
@@ -225,13 +259,14 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     converter.paths = &paths;
     converter.service =
         makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
-    if (useWorkers && parser.isSet(converterOption) &&
+    if (useWorkers && (parser.isSet(converterOption) || !ocrLanguage.isEmpty()) &&
         !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
         err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
                               "found or does not run here")
             << Qt::endl;
         return ExitStatus::SomeNotRead;
     }
+    converter.ocrLanguage = ocrLanguage;
     TextCache cache;
     if (parser.isSet(cacheDirOption) || parser.isSet(cacheOption)) {
         const QString folder = parser.isSet(cacheDirOption) ? parser.value(cacheDirOption)
