@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
 
 namespace PdfFixtures {
@@ -51,6 +53,68 @@ void writeImagePdf(const QString &path) {
     painter.end();
 }
 
+namespace {
+
+// Draws the text pages of writeScannedPdf, or only their layout when a picture stands for a page.
+void drawPages(const QString &path, const std::vector<FixturePage> &pages, int pointSize,
+               const std::function<bool(QPainter &, const QRect &, size_t)> &picture) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(pointSize);
+    painter.setFont(font);
+    const QRect whole(0, 0, writer.width(), writer.height());
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        if (picture(painter, whole, page))
+            continue;
+        int y = 72;
+        for (const QString &line : pages[page].lines) {
+            painter.drawText(56, y, line);
+            y += pointSize * 8 / 5;
+        }
+    }
+    if (!painter.end())
+        throw std::runtime_error("cannot write the test PDF");
+}
+
+} // namespace
+
+void writeScannedPdf(const QString &path, const std::vector<FixturePage> &pages, int pointSize,
+                     int dpi) {
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw std::runtime_error("cannot make a folder for the test PDF");
+    const QString textPdf = work.filePath(QStringLiteral("text.pdf"));
+    drawPages(textPdf, pages, pointSize, [](QPainter &, const QRect &, size_t) { return false; });
+    std::vector<QImage> scans(pages.size());
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (!pages[page].scanned)
+            continue;
+        const QString number = QString::number(page + 1);
+        const QString prefix = work.filePath(QStringLiteral("page") + number);
+        const int status = QProcess::execute(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+             QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), number,
+             QStringLiteral("-l"), number, textPdf, prefix});
+        scans[page].load(prefix + QStringLiteral(".png"));
+        if (status != 0 || scans[page].isNull())
+            throw std::runtime_error("pdftoppm could not render the test page");
+    }
+    drawPages(path, pages, pointSize, [&scans](QPainter &painter, const QRect &whole, size_t page) {
+        if (scans[page].isNull())
+            return false;
+        painter.drawImage(whole, scans[page]);
+        return true;
+    });
+}
+
 void writeProtectedPdf(const QString &source, const QString &target, const QString &userPassword,
                        const QString &ownerPassword) {
     const int status = QProcess::execute(
@@ -78,18 +142,8 @@ QString writeCopyingConverter(const QString &path) {
     return path;
 }
 
-static QByteArray memoryBombPdf(qsizetype inflatedBytes) {
-    // The font's /ToUnicode stream: spaces, deflated; the converter reads it whole.
-    const QByteArray deflated = qCompress(QByteArray(inflatedBytes, ' '), 1).mid(4);
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length 35 >>\nstream\nBT /F1 12 Tf 72 720 Td (A) Tj ET\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
-        "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" +
-            deflated + "\nendstream"};
+// A PDF of the given objects, numbered from 1, the first being the catalog.
+static QByteArray assemblePdf(const QList<QByteArray> &objects) {
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -105,8 +159,33 @@ static QByteArray memoryBombPdf(qsizetype inflatedBytes) {
     return pdf;
 }
 
+static QByteArray memoryBombPdf(qsizetype inflatedBytes) {
+    // The font's /ToUnicode stream: spaces, deflated; the converter reads it whole.
+    const QByteArray deflated = qCompress(QByteArray(inflatedBytes, ' '), 1).mid(4);
+    return assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                        "/Resources << /Font << /F1 5 0 R >> >> >>",
+                        "<< /Length 35 >>\nstream\nBT /F1 12 Tf 72 720 Td (A) Tj ET\nendstream",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+                        "<< /Length " + QByteArray::number(deflated.size()) +
+                            " /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream"});
+}
+
 void writeMemoryBombPdf(const QString &path, qsizetype inflatedBytes) {
     writeFile(path, memoryBombPdf(inflatedBytes));
+}
+
+void writeBlankPagesPdf(const QString &path, int pages, int sidePoints) {
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray()};
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page) {
+        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(sidePoints) +
+                       ' ' + QByteArray::number(sidePoints) + "] >>";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    writeFile(path, assemblePdf(objects));
 }
 
 } // namespace PdfFixtures

@@ -15,6 +15,16 @@ inline void writeTextPdf(const QString &path, const QStringList &lines) {
 }
 // A page holding only a picture, as a scanner makes it.
 void writeImagePdf(const QString &path);
+
+// A page of writeScannedPdf: its lines drawn as text, or as a picture of that text.
+struct FixturePage {
+    QStringList lines;
+    bool scanned = false;
+};
+// Pages whose lines are drawn at pointSize. A scanned page is the text page rendered by
+// pdftoppm at dpi in grey and drawn back as a picture filling the page: it has no text layer.
+void writeScannedPdf(const QString &path, const std::vector<FixturePage> &pages, int pointSize = 18,
+                     int dpi = 150);
 // An encrypted copy of a PDF with distinct user and owner passwords (qpdf).
 void writeProtectedPdf(const QString &source, const QString &target, const QString &userPassword,
                        const QString &ownerPassword);
@@ -27,5 +37,8 @@ QString writeCopyingConverter(const QString &path);
 // A small PDF whose one font carries a /ToUnicode stream that inflates to inflatedBytes: the
 // converter must read it whole to convert the page.
 void writeMemoryBombPdf(const QString &path, qsizetype inflatedBytes);
+
+// Pages of sidePoints by sidePoints with nothing on them: no text, and a large picture for OCR.
+void writeBlankPagesPdf(const QString &path, int pages, int sidePoints);
 
 } // namespace PdfFixtures

@@ -50,6 +50,7 @@ ConverterSetup RunHarness::converter() {
     setup.service = service;
     setup.paths = &installation;
     setup.cache = cache;
+    setup.ocrLanguage = ocrLanguage;
     return setup;
 }
 

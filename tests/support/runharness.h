@@ -71,6 +71,7 @@ struct RunHarness {
     ConverterPaths installation;
     std::shared_ptr<ConversionService> service;
     TextCache *cache = nullptr;
+    QString ocrLanguage; // scanned pages read with OCR in it; empty: none
     bool askPassword = false;
     bool sourceColumn = false;
     bool keepDuplicates = false;

@@ -1,0 +1,456 @@
+// Scanned pages read with OCR in the workers: the recognised lines in every mode and in the
+// preview, documents of text and scanned pages, the reason when there is nothing to read, the
+// cache, the caption, Stop and the limits, and the option in the window and the command line.
+#include "app/ui/mainwindow.h"
+#include "cliharness.h"
+#include "engine/betweenmode.h"
+#include "engine/linenumbermode.h"
+#include "engine/ocrlanguages.h"
+#include "engine/textcache.h"
+#include "engine/textfiltermode.h"
+#include "engine/textsetmode.h"
+#include "engine/ui/ocroption.h"
+#include "engine/workerpool.h"
+#include "pdffixtures.h"
+#include "results/preview.h"
+#include "runharness.h"
+#include "windowwait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace PdfFixtures;
+
+namespace {
+
+const QString English = QStringLiteral("eng");
+
+// A page of lines, one of them twice, so the duplicate rule has something to do.
+const QStringList Invoice{QStringLiteral("Invoice 4471 for the northern depot"),
+                          QStringLiteral("Total amount due: 1,250.00 EUR"),
+                          QStringLiteral("Delivery before the end of March"),
+                          QStringLiteral("Total amount due: 1,250.00 EUR"),
+                          QStringLiteral("Reference QX-2291, balance paid")};
+const QStringList Pangrams{QStringLiteral("The quick brown fox jumps over the lazy dog"),
+                           QStringLiteral("Pack my box with five dozen liquor jugs")};
+const QStringList Closing{QStringLiteral("Signed in Lisbon on the 3rd of May")};
+
+// The fewest single-character edits that turn one text into the other.
+int editDistance(const QString &from, const QString &to) {
+    std::vector<int> previous(size_t(to.size()) + 1);
+    std::vector<int> current(previous.size());
+    for (size_t j = 0; j < previous.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= from.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= to.size(); ++j) {
+            const int replace = previous[size_t(j - 1)] + (from[i - 1] == to[j - 1] ? 0 : 1);
+            current[size_t(j)] =
+                std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, replace});
+        }
+        std::swap(previous, current);
+    }
+    return previous.back();
+}
+
+// How much of the original the read text has right: 1 - edit distance / original length.
+double accuracy(const QString &read, const QString &original) {
+    return 1.0 -
+           double(editDistance(read, original)) / double(std::max<qsizetype>(1, original.size()));
+}
+
+std::unique_ptr<ExtractionMode> modeNamed(const QString &name) {
+    if (name == QStringLiteral("containing"))
+        return std::make_unique<TextFilterMode>(TextFilterMode::Kind::Containing,
+                                                QStringLiteral("amount"));
+    if (name == QStringLiteral("not containing"))
+        return std::make_unique<TextFilterMode>(TextFilterMode::Kind::NotContaining,
+                                                QStringLiteral("amount"));
+    if (name == QStringLiteral("numbers"))
+        return std::make_unique<LineNumberMode>(QStringLiteral("2,3"));
+    if (name == QStringLiteral("between")) {
+        BetweenMode::Inputs inputs;
+        inputs.start = QStringLiteral("Delivery");
+        inputs.end = QStringLiteral("paid");
+        return std::make_unique<BetweenMode>(std::move(inputs));
+    }
+    if (name == QStringLiteral("text set"))
+        return std::make_unique<TextSetMode>(
+            QStringList{QStringLiteral("depot"), QStringLiteral("March")});
+    return std::make_unique<AllLinesMode>();
+}
+
+QString readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QSettings storedSettings() {
+    return QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
+}
+
+// Tesseract finds no language while this lives: its data folder is an empty one.
+class NoLanguages {
+public:
+    NoLanguages() { qputenv("TESSDATA_PREFIX", m_empty.path().toLocal8Bit()); }
+    ~NoLanguages() { qunsetenv("TESSDATA_PREFIX"); }
+    Q_DISABLE_COPY_MOVE(NoLanguages)
+
+private:
+    QTemporaryDir m_empty;
+};
+
+} // namespace
+
+class TestOcr : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        const OcrLanguages languages = findOcrLanguages(QStringLiteral(TESSALINE_CONVERT));
+        QVERIFY2(languages.offers(English), qPrintable(languages.problem));
+        writeScannedPdf(path(QStringLiteral("text.pdf")), {{Invoice, false}});
+        writeScannedPdf(path(QStringLiteral("scan.pdf")), {{Invoice, true}});
+        writeScannedPdf(path(QStringLiteral("mixed.pdf")),
+                        {{Invoice, false}, {Pangrams, true}, {Closing, false}});
+        writeScannedPdf(path(QStringLiteral("two scans.pdf")), {{Pangrams, true}, {Closing, true}});
+        writeImagePdf(path(QStringLiteral("bars.pdf")));
+        writeBlankPagesPdf(path(QStringLiteral("posters.pdf")), 6, 5000);
+    }
+
+    void init() { storedSettings().clear(); }
+
+    void recognisedLinesGoThroughEveryMode_data() {
+        QTest::addColumn<QString>("mode");
+        for (const char *mode :
+             {"all lines", "containing", "not containing", "numbers", "between", "text set"})
+            QTest::newRow(mode) << QString::fromLatin1(mode);
+    }
+    void recognisedLinesGoThroughEveryMode() {
+        QFETCH(QString, mode);
+        // The same page with its text, and scanned without it.
+        RunHarness text;
+        text.sources.append({path(QStringLiteral("text.pdf"))});
+        RunReport report = text.run(*modeNamed(mode));
+        QVERIFY(report.failures.empty());
+        const QStringList expected = text.firstCells();
+        QVERIFY(!expected.isEmpty());
+
+        // OCR reads the page once; every mode reads its text from the cache after that, as the
+        // window's runs do.
+        RunHarness scanned;
+        scanned.cache = &m_cache;
+        scanned.ocrLanguage = English;
+        scanned.sources.append({path(QStringLiteral("scan.pdf"))});
+        report = scanned.run(*modeNamed(mode));
+        QVERIFY(report.failures.empty());
+        const QStringList read = scanned.firstCells();
+        QCOMPARE(read.size(), expected.size());
+        const double correct = accuracy(read.join(u'\n'), expected.join(u'\n'));
+        QVERIFY2(
+            correct >= 0.98,
+            qPrintable(
+                QStringLiteral("%1 right: %2").arg(correct).arg(read.join(QStringLiteral(" | ")))));
+    }
+
+    void aMixedDocumentKeepsItsTextPages() {
+        RunHarness h;
+        ConversionRequest request{path(QStringLiteral("mixed.pdf")), QString(), false};
+        const ConversionResult plain = h.convert(request);
+        request.ocrLanguage = English;
+        const ConversionResult read = h.convert(request);
+        QCOMPARE(plain.failure, ConversionFailure::None);
+        QCOMPARE(read.failure, ConversionFailure::None);
+        const QStringList plainPages = readAll(plain.textPath).split(u'\f');
+        const QStringList readPages = readAll(read.textPath).split(u'\f');
+        finishConversion(plain);
+        finishConversion(read);
+        // Three pages, each ended by its form feed; the text pages byte for byte as without OCR.
+        QCOMPARE(plainPages.size(), 4);
+        QCOMPARE(readPages.size(), 4);
+        QCOMPARE(readPages[0], plainPages[0]);
+        QCOMPARE(readPages[2], plainPages[2]);
+        QCOMPARE(readPages[3], QString());
+        QVERIFY(plainPages[1].trimmed().isEmpty());
+        QVERIFY(plainPages[0].contains(Invoice[0]));
+        QVERIFY(plainPages[2].contains(Closing[0]));
+        const double correct = accuracy(readPages[1].trimmed(), Pangrams.join(u'\n'));
+        QVERIFY2(correct >= 0.98, qPrintable(readPages[1]));
+    }
+
+    void nothingToReadLeavesTheFileUnreadable_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("OCR off") << "scan.pdf" << QString();
+        QTest::newRow("a picture without text") << "bars.pdf" << English;
+    }
+    void nothingToReadLeavesTheFileUnreadable() {
+        QFETCH(QString, file);
+        QFETCH(QString, language);
+        RunHarness h;
+        h.ocrLanguage = language;
+        h.sources.append({path(file)});
+        const RunReport report = h.run();
+        QCOMPARE(int(report.failures.size()), 1);
+        QCOMPARE(report.failures[0].reason, RunReasons::Unreadable);
+        QCOMPARE(h.results.count(), 0);
+    }
+
+    void theCacheKeepsOcrAndPlainTextsApart() {
+        ConversionRequest plain{path(QStringLiteral("scan.pdf")), QString(), false};
+        ConversionRequest english = plain;
+        english.ocrLanguage = English;
+        ConversionRequest german = plain;
+        german.ocrLanguage = QStringLiteral("deu");
+        const QList<QByteArray> keys{TextCache::keyFor(plain), TextCache::keyFor(english),
+                                     TextCache::keyFor(german)};
+        QCOMPARE(QSet<QByteArray>(keys.cbegin(), keys.cend()).size(), 3);
+
+        TextCache cache;
+        RunHarness h;
+        h.cache = &cache;
+        ConversionResult result = h.convert(plain);
+        QCOMPARE(result.outcome, TextOutcome::TextUnreadable);
+        finishConversion(result);
+        // The text without OCR, now cached, is not taken for the one with it.
+        result = h.convert(english);
+        QCOMPARE(result.outcome, TextOutcome::TextReadable);
+        finishConversion(result);
+        const std::optional<QByteArray> cached = cache.find(english);
+        QVERIFY(cached);
+        QVERIFY(accuracy(QString::fromUtf8(*cached).trimmed(), Invoice.join(u'\n')) >= 0.98);
+
+        // Read again, it comes from the cache: a worker that cannot start is never asked.
+        WorkerPool none(m_dir.filePath(QStringLiteral("no-such-worker")), 1);
+        h.useService(none);
+        result = h.convert(english);
+        QCOMPARE(result.outcome, TextOutcome::TextReadable);
+        QVERIFY(result.fromCache);
+        QCOMPARE(result.cachedText, *cached);
+    }
+
+    void theCaptionNamesThePageOcrReads() {
+        RunHarness h;
+        h.ocrLanguage = English;
+        h.sources.append({path(QStringLiteral("two scans.pdf"))});
+        QStringList captions;
+        connect(&h.progress, &ProgressModel::changed, this,
+                [&] { captions << h.progress.caption(); });
+        const RunReport report = h.run();
+        QVERIFY(report.failures.empty());
+        QVERIFY2(captions.contains(QStringLiteral("Processing: two scans.pdf, OCR page 1 of 2")),
+                 qPrintable(captions.join(u'\n')));
+        QVERIFY(captions.contains(QStringLiteral("Processing: two scans.pdf, OCR page 2 of 2")));
+        QCOMPARE(h.progress.caption(), ProgressModel::restingCaption());
+        QCOMPARE(h.firstCells().size(), Pangrams.size() + Closing.size());
+    }
+
+    void thePreviewShowsTheRecognisedLines() {
+        RunHarness h;
+        ConverterSetup setup = h.converter();
+        setup.ocrLanguage = English;
+        ProgressModel bar;
+        QStringList captions;
+        connect(&bar, &ProgressModel::changed, this, [&] { captions << bar.caption(); });
+        PreviewJob preview(path(QStringLiteral("scan.pdf")), false, setup, h.prompts, &bar);
+        FilePreview shown;
+        QSignalSpy finished(&preview, &PreviewJob::finished);
+        connect(&preview, &PreviewJob::finished, this, [&](const FilePreview &p) { shown = p; });
+        preview.start();
+        QVERIFY(!finished.isEmpty() || finished.wait(60000));
+        QCOMPARE(shown.outcome, TextOutcome::TextReadable);
+        QVERIFY(captions.contains(QStringLiteral("OCR page 1 of 1")));
+        QCOMPARE(bar.caption(), ProgressModel::restingCaption());
+        const QString rows = shown.rows.join(u'\n').remove(u'\f').trimmed();
+        QVERIFY2(accuracy(rows, Invoice.join(u'\n')) >= 0.98, qPrintable(rows));
+    }
+
+    void stopAndTheLimitsEndOcr_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("time limit") << "time limit";
+        QTest::newRow("memory limit") << "memory limit";
+    }
+    void stopAndTheLimitsEndOcr() {
+        QFETCH(QString, end);
+        // Six pages of several seconds of OCR each, with a text file after them.
+        auto workers = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
+        if (end == QStringLiteral("time limit"))
+            workers->setTimeLimit(1);
+        if (end == QStringLiteral("memory limit")) {
+#ifdef TESSALINE_ADDRESS_SANITIZER
+            QSKIP("AddressSanitizer needs more address space than any limit leaves");
+#endif
+            workers->setMemoryLimit(256);
+        }
+        RunHarness h;
+        h.service = workers;
+        h.ocrLanguage = English;
+        h.sources.append({path(QStringLiteral("posters.pdf")), path(QStringLiteral("text.pdf"))});
+        QElapsedTimer sinceStop;
+        if (end == QStringLiteral("stop")) {
+            h.onStart = [&](ExtractionJob &job) {
+                ExtractionJob *running = &job;
+                connect(&h.progress, &ProgressModel::changed, running, [&h, &sinceStop, running] {
+                    if (!sinceStop.isValid() &&
+                        h.progress.caption().endsWith(QStringLiteral("OCR page 1 of 6"))) {
+                        sinceStop.start();
+                        QMetaObject::invokeMethod(running, &ExtractionJob::cancel,
+                                                  Qt::QueuedConnection);
+                    }
+                });
+            };
+        }
+        QElapsedTimer run;
+        run.start();
+        const RunReport report = h.run();
+        if (end == QStringLiteral("stop")) {
+            QVERIFY(sinceStop.isValid());
+            QCOMPARE(report.end, RunEnd::Stopped);
+            QVERIFY2(sinceStop.elapsed() < 1500, qPrintable(QString::number(sinceStop.elapsed())));
+            QCOMPARE(workers->liveWorkers(), 0);
+            return;
+        }
+        QCOMPARE(int(report.failures.size()), 1);
+        QCOMPARE(report.failures[0].reason, end == QStringLiteral("time limit")
+                                                ? RunReasons::TimedOut
+                                                : RunReasons::OutOfMemory);
+        QVERIFY2(run.elapsed() < 5000, qPrintable(QString::number(run.elapsed())));
+        // A fresh worker reads the next file.
+        QCOMPARE(h.results.count(), 4);
+    }
+
+    void theWindowOffersOcrWhereItRuns() {
+        ScriptedPrompts prompts;
+        auto window = std::make_unique<MainWindow>(prompts);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        OcrOption *ocr = window->ocrOption();
+        QVERIFY(ocr->box()->isEnabled());
+        QVERIFY(!ocr->box()->isChecked());
+        QCOMPARE(ocr->box()->text(), QStringLiteral("Read scanned pages with OCR"));
+        QCOMPARE(ocr->languageList()->currentData().toString(), English);
+        QCOMPARE(window->converterSetup().ocrLanguage, QString());
+
+        ocr->box()->setChecked(true);
+        QCOMPARE(storedSettings().value(QStringLiteral("Tessaline/Ocr")).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(window->converterSetup().ocrLanguage, English);
+        window->sources().append({path(QStringLiteral("scan.pdf"))});
+        QVERIFY(clickAndWait(*window, window->button(ObjectNames::AllLinesButton)));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
+        QCOMPARE(window->results().count(), 4);
+
+        // pdftotext processes have no OCR.
+        window->findChild<QCheckBox *>(ObjectNames::UsePdftotext)->setChecked(true);
+        QVERIFY(!ocr->box()->isEnabled());
+        QVERIFY(ocr->box()->toolTip().contains(QStringLiteral("built-in workers")));
+        QCOMPARE(window->converterSetup().ocrLanguage, QString());
+        window->findChild<QCheckBox *>(ObjectNames::UsePdftotext)->setChecked(false);
+        QCOMPARE(window->converterSetup().ocrLanguage, English);
+        window.reset();
+
+        // Nor is there OCR without a language; the option, ticked before, says why.
+        const NoLanguages none;
+        MainWindow bare(prompts);
+        QVERIFY(bare.ocrOption()->box()->isChecked());
+        QVERIFY(!bare.ocrOption()->box()->isEnabled());
+        QCOMPARE(bare.ocrOption()->box()->toolTip(),
+                 findOcrLanguages(QStringLiteral(TESSALINE_CONVERT)).problem);
+        QVERIFY(bare.ocrOption()->box()->toolTip().contains(QStringLiteral("No Tesseract")));
+        QCOMPARE(bare.converterSetup().ocrLanguage, QString());
+    }
+
+    void theCommandLine_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("languages");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("--ocr") << QStringList{QStringLiteral("--ocr")} << true << 0 << QString();
+        QTest::newRow("--ocr-lang eng")
+            << QStringList{QStringLiteral("--ocr-lang"), English} << true << 0 << QString();
+        QTest::newRow("no OCR") << QStringList{} << true << 1 << RunReasons::Unreadable;
+        QTest::newRow("a language not installed")
+            << QStringList{QStringLiteral("--ocr-lang"), QStringLiteral("eng+xyz")} << true << 2
+            << QStringLiteral("the OCR language \"eng+xyz\" is not installed; installed: ");
+        QTest::newRow("pdftotext processes")
+            << QStringList{QStringLiteral("--ocr"), QStringLiteral("--converter"),
+                           QStringLiteral("pdftotext")}
+            << true << 2 << QStringLiteral("--ocr needs the built-in workers");
+        QTest::newRow("no language at all")
+            << QStringList{QStringLiteral("--ocr")} << false << 2
+            << QStringLiteral("--ocr cannot be used: No Tesseract language is installed");
+    }
+    void theCommandLine() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, languages);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        std::optional<NoLanguages> none;
+        if (!languages)
+            none.emplace();
+        const CliOutcome o = runCliInProcess(options << path(QStringLiteral("scan.pdf")));
+        QCOMPARE(o.status, status);
+        QVERIFY2(o.err.contains(said), qPrintable(o.err));
+        if (status == 0) {
+            const QString lines = o.out.trimmed();
+            QVERIFY2(accuracy(lines, QStringList(Invoice.mid(0, 3) << Invoice[4]).join(u'\n')) >=
+                         0.98,
+                     qPrintable(lines));
+        }
+    }
+
+    void theDefaultLanguage_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("chosen");
+        const QStringList both{QStringLiteral("deu"), English};
+        QTest::newRow("the user's") << both << "de_DE"
+                                    << "deu";
+        QTest::newRow("English when the user's is missing") << both << "fr_FR"
+                                                            << "eng";
+        QTest::newRow("English in the C locale") << both << "C"
+                                                 << "eng";
+        QTest::newRow("with a script") << QStringList{English, QStringLiteral("chi_sim")} << "zh_CN"
+                                       << "chi_sim";
+        QTest::newRow("the only one") << QStringList{QStringLiteral("fra")} << "en_GB"
+                                      << "fra";
+        QTest::newRow("none") << QStringList{} << "en_GB"
+                              << "";
+    }
+    void theDefaultLanguage() {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, locale);
+        QFETCH(QString, chosen);
+        OcrLanguages languages;
+        languages.installed = installed;
+        QCOMPARE(languages.defaultLanguage(QLocale(locale)), chosen);
+        QCOMPARE(languages.offers(installed.join(u'+')), !installed.isEmpty());
+        QVERIFY(!languages.offers(QStringLiteral("xyz")));
+        if (!installed.isEmpty())
+            QVERIFY(!languages.offers(installed.first() + QStringLiteral("+xyz")));
+    }
+
+private:
+    QString path(const QString &name) const {
+        return m_dir.filePath(name);
+    }
+
+    QTemporaryDir m_dir;
+    TextCache m_cache;
+};
+
+QTEST_MAIN(TestOcr)
+#include "tst_ocr.moc"
