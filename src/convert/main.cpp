@@ -228,7 +228,8 @@ void onPictureLibraryMessage(const char *message) {
         allocationFailed = 1;
 }
 
-// Tesseract, loaded once per worker with the language asked for, again only when it changes.
+// Tesseract, loaded once per worker with the language asked for, again only when it changes. It
+// goes before the worker ends, while Tesseract's own caches are still there to take it back.
 class Recogniser {
 public:
     bool use(const std::string &language) {
@@ -275,11 +276,6 @@ private:
     std::string m_language;
 };
 
-Recogniser &recogniser() {
-    static Recogniser instance;
-    return instance;
-}
-
 // Recognised text as a page of the converter's text: lines ended by line feeds, a blank line,
 // then the form feed that ends the page. Empty when OCR read nothing.
 std::string asPageText(std::string text) {
@@ -294,13 +290,18 @@ std::string asPageText(std::string text) {
     return text + "\n\n\f";
 }
 
+#else
+
+// This worker was built without Tesseract: a request for OCR is answered OcrLanguageMissing.
+class Recogniser {};
+
 #endif
 
 // Writes the pages one at a time, reading with OCR those with too little text of their own.
 // The other pages come out byte for byte as without OCR: the same output device draws them.
 // Answers OcrLanguageMissing when Tesseract cannot load the language.
 int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
-                        const std::string &ocrLanguage) {
+                        const std::string &ocrLanguage, Recogniser &recogniser) {
     std::string page;
     TextOutputDev textOut(collectText, &page, false, 0, false, false);
     if (!textOut.isOk())
@@ -314,7 +315,7 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
         doc.displayPage(&textOut, number, 72, 72, 0, true, false, false);
         if (hasTooLittleText(page)) {
 #if defined(TESSALINE_OCR)
-            if (!recogniser().use(ocrLanguage))
+            if (!recogniser.use(ocrLanguage))
                 return OcrLanguageMissing;
             tellOcrPage(number, lastPage);
             if (!renderer) {
@@ -325,11 +326,12 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
                 renderer->setVectorAntialias(true);
                 renderer->startDoc(&doc);
             }
-            if (std::string read = asPageText(recogniser().read(*renderer, doc, number));
+            if (std::string read = asPageText(recogniser.read(*renderer, doc, number));
                 !read.empty())
                 page = std::move(read);
 #else
             (void)ocrLanguage;
+            (void)recogniser;
             return OcrLanguageMissing;
 #endif
         }
@@ -339,7 +341,7 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
 }
 
 int convert(const std::string &pdfPath, const std::string &textPath, const std::string &password,
-            int firstPage, int lastPage, const std::string &ocrLanguage) {
+            int firstPage, int lastPage, const std::string &ocrLanguage, Recogniser &recogniser) {
     // "-" would send the text to the answer channel; anything but a path is refused.
     if (textPath.empty() || textPath == "-")
         return TextNotWritten;
@@ -377,7 +379,8 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         }
         textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
         doc->displayPages(&textOut, firstPage, lastPage, 72, 72, 0, true, false, false);
-    } else if (const int status = convertPagesWithOcr(*doc, firstPage, lastPage, out, ocrLanguage);
+    } else if (const int status =
+                   convertPagesWithOcr(*doc, firstPage, lastPage, out, ocrLanguage, recogniser);
                status != 0) {
         std::fclose(out.file);
         return status;
@@ -456,6 +459,7 @@ int main(int argc, char *argv[]) {
 
     globalParams = std::make_unique<GlobalParams>();
     setErrorCallback(quietErrors);
+    Recogniser recogniser;
     std::string pdfPath, textPath, password, first, last, ocrLanguage;
     while (readField(pdfPath) && readField(textPath) && readField(password) && readField(first) &&
            readField(last) && readField(ocrLanguage)) {
@@ -467,7 +471,7 @@ int main(int argc, char *argv[]) {
             ::alarm(unsigned(timeLimit + 2));
         try {
             status = convert(pdfPath, textPath, password, pageNumber(first), pageNumber(last),
-                             ocrLanguage);
+                             ocrLanguage, recogniser);
         } catch (const std::bad_alloc &) {
             status = OutOfMemory;
         }
@@ -478,8 +482,9 @@ int main(int argc, char *argv[]) {
         converting = 0;
         std::printf("%d\n", status);
         std::fflush(stdout);
+        // Whatever ran out of memory is left as it is: the worker goes at once.
         if (status == OutOfMemory)
-            return OutOfMemory;
+            ::_exit(OutOfMemory);
     }
     return 0;
 }
