@@ -41,6 +41,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -235,6 +236,13 @@ public:
     bool use(const std::string &language) {
         if (m_api && language == m_language)
             return true;
+        // Tesseract's names ("eng", "chi_sim", "eng+deu"), and nothing that reaches outside its
+        // data folder.
+        const bool named = std::all_of(language.cbegin(), language.cend(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
+        });
+        if (language.empty() || !named)
+            return false;
         m_api = std::make_unique<tesseract::TessBaseAPI>();
         m_api->SetVariable("debug_file", "/dev/null");
         if (m_api->Init(nullptr, language.c_str(), tesseract::OEM_DEFAULT) != 0) {
