@@ -34,7 +34,19 @@ QString optionsHelp() {
                           "two filename filters.") +
            CR + CR +
            QStringLiteral("Right-click a listed PDF or a result for Open PDF (in your PDF viewer) "
-                          "and Show in Folder.");
+                          "and Show in Folder.") +
+           CR + CR +
+           QStringLiteral("Read scanned pages with OCR: every page that has no text of its own is "
+                          "read by Tesseract OCR in the language chosen beside it, and the lines "
+                          "it recognises take the page's place, so a document of text pages and "
+                          "scanned pages comes out whole and in page order. OCR takes a second or "
+                          "more per page: raise \"Time limit per file\" for long scans. It needs "
+                          "the built-in workers and Tesseract with at least one language (on "
+                          "Debian, tesseract-ocr-LANG, such as tesseract-ocr-deu for German).") +
+           CR + CR +
+           QStringLiteral("Keep converted text between sessions: the text of each PDF read "
+                          "without a password is kept in your cache folder, so a later run over "
+                          "the same files converts nothing. Clear Cache removes it.");
 }
 
 QString general() {
