@@ -201,7 +201,7 @@ private Q_SLOTS:
             "{ $n .= $c } return undef if $n eq ''; my $v = ''; read(STDIN, $v, $n) if $n; "
             "read(STDIN, $c, 1); return $v; }\n"
             "while (defined(my $pdf = field())) { my $txt = field(); field(); field(); field();\n"
-            "  field();\n"
+            "  field(); field();\n"
             "  if ($pdf =~ m{/crash[^/]*$}) { open(my $f, '>', $txt); print $f \"half\"; "
             "close $f; kill 'KILL', $$; }\n"
             "  system('pdftotext', $pdf, $txt); print(($? >> 8), \"\\n\"); }\n");
@@ -425,6 +425,83 @@ private Q_SLOTS:
                              QStringLiteral("lots"), file});
         QCOMPARE(wrong.status, 2);
         QVERIFY(wrong.err.contains(QStringLiteral("--cache-limit takes a whole number")));
+    }
+
+    // A long document shared among two workers as ranges of pages comes out byte for byte as
+    // one conversion of the whole, empty pages and odd page counts included.
+    void rangesJoinToTheWholeText_data() {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("splitAfter");
+        QTest::addColumn<QList<int>>("emptyPages");
+        QTest::newRow("odd count, empty pages") << 31 << 7 << QList<int>{5, 12, 13, 31};
+        QTest::newRow("ranges of one page") << 9 << 1 << QList<int>{2, 3};
+        QTest::newRow("just over") << 8 << 7 << QList<int>{8};
+        QTest::newRow("not long") << 7 << 7 << QList<int>{};
+        QTest::newRow("empty first range") << 23 << 4 << QList<int>{1, 2, 3, 4};
+    }
+    void rangesJoinToTheWholeText() {
+        QFETCH(int, pages);
+        QFETCH(int, splitAfter);
+        QFETCH(QList<int>, emptyPages);
+        const QString file = path(QStringLiteral("ranges-%1-%2.pdf").arg(pages).arg(splitAfter));
+        std::vector<QStringList> content;
+        for (int page = 1; page <= pages; ++page) {
+            if (emptyPages.contains(page))
+                content.push_back({});
+            else
+                content.push_back({QStringLiteral("page %1 first").arg(page),
+                                   QStringLiteral("page %1 second").arg(page)});
+        }
+        writeTextPdf(file, content);
+        RunHarness h;
+        const ConversionResult whole = h.convert({file, QString(), false});
+        const QByteArray expected = readAll(whole.textPath);
+        finishConversion(whole);
+        QCOMPARE(expected.count('\f'), pages);
+
+        WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
+        h.useService(workers);
+        ConversionRequest request{file, QString(), false};
+        request.splitAfter = splitAfter;
+        const ConversionResult joined = h.convert(request);
+        QCOMPARE(joined.failure, ConversionFailure::None);
+        QCOMPARE(readAll(joined.textPath), expected);
+        finishConversion(joined);
+        // Every range's file went with the join.
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
+    }
+
+    // A run over a long document with two workers: the same rows and pages as with one, and a
+    // stop in the middle leaves no range behind.
+    void aLongDocumentUsesEveryWorker() {
+        RunHarness one;
+        one.pageColumn = true;
+        one.sources.append(path(QStringLiteral("long.pdf")));
+        one.run();
+        RunHarness two;
+        two.pageColumn = true;
+        two.sources.append(path(QStringLiteral("long.pdf")));
+        WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
+        two.useService(workers);
+        two.run();
+        QCOMPARE(two.results.count(), 120);
+        for (int row = 0; row < 120; ++row) {
+            QCOMPARE(two.results.row(row).first, one.results.row(row).first);
+            QCOMPARE(two.results.row(row).page, row + 1);
+        }
+        // The second worker started only because the ranges gave it work.
+        QCOMPARE(workers.liveWorkers(), 2);
+
+        RunHarness stopped;
+        stopped.sources.append(path(QStringLiteral("long.pdf")));
+        stopped.useService(workers);
+        stopped.onStart = [&](ExtractionJob &job) {
+            QObject::connect(&workers, &ConversionService::pagesCounted, &job,
+                             [&job] { QTimer::singleShot(0, &job, [&job] { job.cancel(); }); });
+        };
+        const RunReport report = stopped.run();
+        QCOMPARE(report.end, RunEnd::Stopped);
+        QCOMPARE(QDir(stopped.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
     void theCacheStaysWithinItsBudget() {

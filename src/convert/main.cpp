@@ -11,10 +11,14 @@
 // conversion runs longer (a little later than its parent would end it). The worker also ends
 // when its parent does.
 //
-// Protocol, binary-safe on both sides. A request on standard input is six fields, each written
+// Protocol, binary-safe on both sides. A request on standard input is seven fields, each written
 // as <decimal length>":"<bytes>",": the PDF path, the text path, the password (empty for none;
-// it is tried as owner and as user password), the first page, the last page (0: the last) and
-// the OCR language (empty: no OCR; else Tesseract's name, such as "eng" or "eng+deu"). With a
+// it is tried as owner and as user password), the first page, the last page (0: the last), the
+// OCR language (empty: no OCR; else Tesseract's name, such as "eng" or "eng+deu") and whether to
+// tell the document's page count ("1", else empty). Told to, the worker writes
+//   n <pages>
+// once the document is open, before it converts, so its parent can hand the other pages of a
+// long document to other workers while this one converts the first ones. With a
 // language, each page whose text has fewer than six printable characters is drawn at 300 dpi in
 // grey and read by Tesseract; what it reads, when it reads anything, stands in the page's place,
 // ended by the form feed that ends every page. Before such a page is read, a line
@@ -349,7 +353,8 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
 }
 
 int convert(const std::string &pdfPath, const std::string &textPath, const std::string &password,
-            int firstPage, int lastPage, const std::string &ocrLanguage, Recogniser &recogniser) {
+            int firstPage, int lastPage, const std::string &ocrLanguage, bool tellPages,
+            Recogniser &recogniser) {
     // "-" would send the text to the answer channel; anything but a path is refused.
     if (textPath.empty() || textPath == "-")
         return TextNotWritten;
@@ -365,6 +370,10 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         std::make_unique<PDFDoc>(std::make_unique<GooString>(pdfPath), ownerPassword, userPassword);
     if (!doc->isOk())
         return OpenFailedBase + doc->getErrorCode();
+    if (tellPages) {
+        std::printf("n %d\n", doc->getNumPages());
+        std::fflush(stdout);
+    }
     if (firstPage < 1)
         firstPage = 1;
     if (lastPage < 1 || lastPage > doc->getNumPages())
@@ -468,9 +477,9 @@ int main(int argc, char *argv[]) {
     globalParams = std::make_unique<GlobalParams>();
     setErrorCallback(quietErrors);
     Recogniser recogniser;
-    std::string pdfPath, textPath, password, first, last, ocrLanguage;
+    std::string pdfPath, textPath, password, first, last, ocrLanguage, tellPages;
     while (readField(pdfPath) && readField(textPath) && readField(password) && readField(first) &&
-           readField(last) && readField(ocrLanguage)) {
+           readField(last) && readField(ocrLanguage) && readField(tellPages)) {
         int status = 0;
         allocationFailed = 0;
         converting = 1;
@@ -479,7 +488,7 @@ int main(int argc, char *argv[]) {
             ::alarm(unsigned(timeLimit + 2));
         try {
             status = convert(pdfPath, textPath, password, pageNumber(first), pageNumber(last),
-                             ocrLanguage, recogniser);
+                             ocrLanguage, tellPages == "1", recogniser);
         } catch (const std::bad_alloc &) {
             status = OutOfMemory;
         }

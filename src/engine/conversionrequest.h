@@ -14,6 +14,14 @@ struct ConversionRequest {
     bool firstHundredPages = false;
     // Tesseract's name of the language scanned pages are read in by OCR ("eng"); empty: no OCR.
     QString ocrLanguage{};
+    // Pages firstPage to lastPage only (0: from the first, to the last).
+    int firstPage = 0;
+    int lastPage = 0;
+    // Where the service can share one document among its converters: a document longer than
+    // this many pages is converted as ranges of pages at once and joined (0: never).
+    int splitAfter = 0;
+    // The converter tells the document's page count before it converts (see pagesCounted).
+    bool tellPages = false;
 };
 
 // The command line as the converter's users know it, for display: quoted paths, the password

@@ -75,11 +75,20 @@ public:
     virtual void cancel(quint64 ticket) = 0;
     // Ends every queued and running conversion; each reports Cancelled.
     virtual void cancelAll() = 0;
+    // True when its converters tell page counts and convert ranges of pages, so that a long
+    // document can be converted by several at once.
+    virtual bool convertsRanges() { return false; }
+    // Queues a conversion ahead of those waiting: a range of a document being read now.
+    virtual quint64 startFirst(const ConversionRequest &request, const QString &textPath) {
+        return start(request, textPath);
+    }
 
 Q_SIGNALS:
     void finished(quint64 ticket);
     // The conversion has begun reading page (from 1) of pages with OCR.
     void ocrPageBegun(quint64 ticket, int page, int pages);
+    // The document of a conversion asked to tell its page count has pages pages.
+    void pagesCounted(quint64 ticket, int pages);
 
 protected:
     // Records a conversion's exit code and tells whoever waits for it.

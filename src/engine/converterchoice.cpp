@@ -30,6 +30,8 @@ public:
             });
             connect(m_service.get(), &ConversionService::ocrPageBegun, this,
                     &ConversionService::ocrPageBegun);
+            connect(m_service.get(), &ConversionService::pagesCounted, this,
+                    &ConversionService::pagesCounted);
         }
         return m_service.get();
     }
@@ -45,6 +47,15 @@ public:
         const quint64 ticket = newTicket();
         complete(ticket, NotStarted);
         return ticket;
+    }
+    bool convertsRanges() override {
+        ConversionService *service = settle();
+        return service && service->convertsRanges();
+    }
+    quint64 startFirst(const ConversionRequest &request, const QString &textPath) override {
+        if (ConversionService *service = settle())
+            return service->startFirst(request, textPath);
+        return start(request, textPath);
     }
     void cancel(quint64 ticket) override {
         if (m_service)

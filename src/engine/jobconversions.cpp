@@ -88,7 +88,15 @@ JobConversions::JobConversions(ConverterSetup setup, QObject *parent)
                 &JobConversions::serviceFinished);
         connect(m_setup.service.get(), &ConversionService::ocrPageBegun, this,
                 &JobConversions::serviceReadsPage);
+        connect(m_setup.service.get(), &ConversionService::pagesCounted, this,
+                &JobConversions::serviceCountedPages);
     }
+}
+
+bool JobConversions::Entry::allEnded() const {
+    return exitCode.has_value() &&
+           std::all_of(ranges.cbegin(), ranges.cend(),
+                       [](const Range &range) { return range.exitCode.has_value(); });
 }
 
 JobConversions::~JobConversions() {
@@ -128,6 +136,16 @@ int JobConversions::start(const ConversionRequest &request) {
             return id;
         }
     }
+    // A long document is shared among the converters: this conversion takes its first pages and
+    // tells the page count, and the other pages go to the others as ranges (see
+    // serviceCountedPages).
+    if (entry.request.splitAfter > 0 && !entry.request.firstHundredPages &&
+        entry.request.firstPage == 0 && entry.request.lastPage == 0 &&
+        m_setup.service->parallelism() > 1 && m_setup.service->convertsRanges()) {
+        entry.request.firstPage = 1;
+        entry.request.lastPage = entry.request.splitAfter;
+        entry.request.tellPages = true;
+    }
     entry.ticket = m_setup.service->start(entry.request, entry.textPath);
     m_byTicket[entry.ticket] = id;
     // A service that could not take it may have answered already.
@@ -140,7 +158,44 @@ int JobConversions::start(const ConversionRequest &request) {
 
 bool JobConversions::isDone(int id) const {
     const auto found = m_entries.find(id);
-    return found != m_entries.end() && found->second.exitCode.has_value();
+    return found != m_entries.end() && found->second.allEnded();
+}
+
+void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
+    const auto owner = m_byTicket.find(ticket);
+    if (owner == m_byTicket.end())
+        return;
+    const int id = owner->second;
+    Entry &entry = m_entries.at(id);
+    const int firstDone = entry.request.lastPage;
+    if (ticket != entry.ticket || !entry.request.tellPages || !entry.ranges.empty() ||
+        pages <= firstDone || !m_setup.paths)
+        return;
+    // Ranges of at least the first one's size, and no more than a few per converter: each
+    // range opens the document anew.
+    const int rest = pages - firstDone;
+    const int most = 4 * std::max(1, m_setup.service->parallelism());
+    const int size = std::max(entry.request.splitAfter, (rest + most - 1) / most);
+    for (int first = firstDone + 1; first <= pages; first += size) {
+        Range range;
+        range.textPath = m_setup.paths->newTextPath();
+        entry.ranges.push_back(range);
+    }
+    // Queued ahead of the files waiting, last range first, so that they run in page order and
+    // before any later file: this document is read first.
+    for (int index = int(entry.ranges.size()) - 1; index >= 0; --index) {
+        ConversionRequest part = entry.request;
+        part.firstPage = firstDone + 1 + index * size;
+        part.lastPage = std::min(pages, part.firstPage + size - 1);
+        part.tellPages = false;
+        Range &range = entry.ranges[size_t(index)];
+        range.ticket = m_setup.service->startFirst(part, range.textPath);
+        m_byTicket[range.ticket] = id;
+        if (const std::optional<int> exitCode = m_setup.service->take(range.ticket)) {
+            m_byTicket.erase(range.ticket);
+            range.exitCode = exitCode;
+        }
+    }
 }
 
 std::optional<std::pair<int, int>> JobConversions::ocrPage(int id) const {
@@ -166,8 +221,44 @@ void JobConversions::serviceFinished(quint64 ticket) {
         return;
     const int id = owner->second;
     m_byTicket.erase(owner);
-    m_entries.at(id).exitCode = m_setup.service->take(ticket);
-    Q_EMIT ended(id);
+    Entry &entry = m_entries.at(id);
+    const std::optional<int> exitCode = m_setup.service->take(ticket);
+    if (ticket == entry.ticket) {
+        entry.exitCode = exitCode;
+    } else {
+        for (Range &range : entry.ranges) {
+            if (range.ticket == ticket)
+                range.exitCode = exitCode;
+        }
+    }
+    if (entry.allEnded())
+        Q_EMIT ended(id);
+}
+
+ConversionFailure JobConversions::joinRanges(const Entry &entry) {
+    ConversionFailure failure = ConversionFailure::None;
+    QFile joined(entry.textPath);
+    for (const Range &range : entry.ranges) {
+        if (failure == ConversionFailure::None) {
+            failure = failureFor(range.exitCode.value_or(ConversionService::Cancelled),
+                                 entry.request.pdfPath);
+            if (failure == ConversionFailure::None) {
+                QFile part(range.textPath);
+                if (!part.open(QIODevice::ReadOnly) ||
+                    (!joined.isOpen() && !joined.open(QIODevice::Append)))
+                    failure = ConversionFailure::TextNotWritten;
+                while (failure == ConversionFailure::None && !part.atEnd()) {
+                    const QByteArray block = part.read(1 << 20);
+                    if (block.isEmpty() || joined.write(block) != block.size())
+                        failure = ConversionFailure::TextNotWritten;
+                }
+            }
+        }
+        deleteFileQuietly(range.textPath);
+    }
+    if (joined.isOpen() && !joined.flush())
+        failure = ConversionFailure::TextNotWritten;
+    return failure;
 }
 
 ConversionResult JobConversions::take(int id, Prompts &prompts) {
@@ -191,6 +282,13 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
     if (result.failure == ConversionFailure::None &&
         (entry.textPath.isEmpty() || !fileExists(entry.textPath)))
         result.failure = ConversionFailure::TextNotWritten;
+    // A long document's other ranges join its first; any of them failing fails the file.
+    if (result.failure == ConversionFailure::None) {
+        result.failure = joinRanges(entry);
+    } else {
+        for (const Range &range : entry.ranges)
+            deleteFileQuietly(range.textPath);
+    }
     if (result.failure != ConversionFailure::None) {
         // Half a text would pass for the whole one.
         if (!entry.textPath.isEmpty())
@@ -217,6 +315,14 @@ void JobConversions::cancel(int id) {
         return;
     const Entry entry = found->second;
     m_entries.erase(found);
+    // The ranges last, the first one first: no queued range starts when the first ends.
+    for (auto range = entry.ranges.rbegin(); range != entry.ranges.rend(); ++range) {
+        if (range->ticket != 0 && m_byTicket.erase(range->ticket) != 0 && m_setup.service) {
+            m_setup.service->cancel(range->ticket);
+            m_setup.service->take(range->ticket);
+        }
+        deleteFileQuietly(range->textPath);
+    }
     if (entry.ticket != 0 && m_byTicket.erase(entry.ticket) != 0 && m_setup.service) {
         m_setup.service->cancel(entry.ticket);
         m_setup.service->take(entry.ticket);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ConversionService;
 class ConverterPaths;
@@ -63,11 +64,19 @@ Q_SIGNALS:
     void ocrPageBegun(int id, int page, int pages);
 
 private:
+    // One more range of pages of a long document, converted beside the first.
+    struct Range {
+        quint64 ticket = 0;
+        QString textPath;
+        std::optional<int> exitCode;
+    };
     struct Entry {
         ConversionRequest request;
         QString textPath;
         quint64 ticket = 0;
         std::optional<int> exitCode;
+        std::vector<Range> ranges; // in page order, after the pages of ticket
+        bool allEnded() const;
         bool fromCache = false;
         QByteArray cachedText;
         QByteArray cacheKey; // the file as it stood when its conversion started
@@ -78,6 +87,10 @@ private:
 
     void serviceFinished(quint64 ticket);
     void serviceReadsPage(quint64 ticket, int page, int pages);
+    void serviceCountedPages(quint64 ticket, int pages);
+    // The ranges' texts appended to the first one's in order, and their files deleted; the
+    // failure of the first range that failed, else None.
+    static ConversionFailure joinRanges(const Entry &entry);
 
     ConverterSetup m_setup;
     std::map<int, Entry> m_entries;

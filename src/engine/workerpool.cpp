@@ -55,15 +55,25 @@ QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QSt
     appendField(encoded, QFile::encodeName(request.pdfPath));
     appendField(encoded, QFile::encodeName(textPath));
     appendField(encoded, formatPassword(request.password).toUtf8());
-    appendField(encoded, request.firstHundredPages ? QByteArray("1") : QByteArray("0"));
-    appendField(encoded, request.firstHundredPages ? QByteArray("100") : QByteArray("0"));
+    const int first = request.firstHundredPages ? 1 : request.firstPage;
+    const int last = request.firstHundredPages ? 100 : request.lastPage;
+    appendField(encoded, QByteArray::number(std::max(0, first)));
+    appendField(encoded, QByteArray::number(std::max(0, last)));
     appendField(encoded, request.ocrLanguage.toUtf8());
+    appendField(encoded, request.tellPages ? QByteArray("1") : QByteArray());
     return encoded;
 }
 
 quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
     m_queue.enqueue({ticket, encodeRequest(request, textPath)});
+    dispatch();
+    return ticket;
+}
+
+quint64 WorkerPool::startFirst(const ConversionRequest &request, const QString &textPath) {
+    const quint64 ticket = newTicket();
+    m_queue.prepend({ticket, encodeRequest(request, textPath)});
     dispatch();
     return ticket;
 }
@@ -179,15 +189,20 @@ void WorkerPool::dispatch() {
 void WorkerPool::readAnswer(Worker &worker) {
     worker.answer += worker.process->readAllStandardOutput();
     qsizetype end = worker.answer.indexOf('\n');
-    // "p <page> <pages>": OCR begins on a page; the answer comes after.
-    while (end >= 0 && worker.ticket != 0 && worker.answer.startsWith("p ")) {
+    // "p <page> <pages>": OCR begins on a page; "n <pages>": the document's page count. The
+    // answer comes after them.
+    while (end >= 0 && worker.ticket != 0 &&
+           (worker.answer.startsWith("p ") || worker.answer.startsWith("n "))) {
         const QList<QByteArray> parts = worker.answer.left(end).split(' ');
+        const bool counted = parts.at(0) == "n";
         bool pageOk = false;
         bool pagesOk = false;
         const int page = parts.size() == 3 ? parts.at(1).toInt(&pageOk) : 0;
-        const int pages = parts.size() == 3 ? parts.at(2).toInt(&pagesOk) : 0;
+        const int pages = parts.size() == (counted ? 2 : 3) ? parts.last().toInt(&pagesOk) : 0;
         worker.answer.remove(0, end + 1);
-        if (pageOk && pagesOk)
+        if (counted && pagesOk)
+            Q_EMIT pagesCounted(worker.ticket, pages);
+        else if (pageOk && pagesOk)
             Q_EMIT ocrPageBegun(worker.ticket, page, pages);
         end = worker.answer.indexOf('\n');
     }

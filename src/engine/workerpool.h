@@ -33,6 +33,8 @@ public:
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
     void cancel(quint64 ticket) override;
     void cancelAll() override;
+    bool convertsRanges() override { return true; }
+    quint64 startFirst(const ConversionRequest &request, const QString &textPath) override;
 
     // One request as the worker reads it.
     static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath);
