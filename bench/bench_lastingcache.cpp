@@ -1,5 +1,5 @@
 // Prints what the lasting cache of converted text saves: a first and a second session of the
-// window over the same 400 PDFs ("Extract All Lines", the text kept in the user's cache folder),
+// window over the same 400 PDFs ("Containing", the text kept in the user's cache folder),
 // and the same from tessaline-cli --cache. Target: each second run at most 0.05 times the first.
 #include "app/ui/mainwindow.h"
 #include "engine/textcache.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,16 +27,19 @@ double windowSession(const QStringList &files) {
     ScriptedPrompts prompts;
     auto window = std::make_unique<MainWindow>(prompts);
     window->sources().append(files);
+    window->containingTextEdit()->setText(QStringLiteral("total"));
     QSignalSpy running(window.get(), &MainWindow::runningChanged);
     QElapsedTimer timer;
     timer.start();
-    window->button(QStringLiteral("PushButton13"))->click();
+    window->button(QStringLiteral("PushButton2"))->click();
     while (window->isRunning())
         running.wait(600000);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (window->results().count() < int(files.size()))
         std::printf("warning: %d rows from %d files\n", window->results().count(),
                     int(files.size()));
+    else
+        std::printf("%d rows\n", window->results().count());
     window->close();
     return seconds;
 }
@@ -45,7 +49,11 @@ double commandLineRun(const QStringList &files) {
     cli.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    cli.start(QStringLiteral(TESSALINE_CLI), QStringList{QStringLiteral("--cache")} + files);
+    cli.start(QStringLiteral(TESSALINE_CLI),
+              QStringList{QStringLiteral("--cache"), QStringLiteral("--mode"),
+                          QStringLiteral("containing"), QStringLiteral("--text"),
+                          QStringLiteral("total")} +
+                  files);
     cli.waitForFinished(600000);
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -67,11 +75,18 @@ int main(int argc, char *argv[]) {
         std::vector<QStringList> pages;
         for (int page = 0; page < 3; ++page) {
             QStringList lines;
-            for (int line = 0; line < 30; ++line)
-                lines << QStringLiteral("File %1 page %2 line %3: some words of an invoice")
-                             .arg(i)
-                             .arg(page + 1)
-                             .arg(line + 1);
+            for (int line = 0; line < 30; ++line) {
+                if (line % 10 == 9)
+                    lines << QStringLiteral("Total of file %1 page %2: %3.00")
+                                 .arg(i)
+                                 .arg(page + 1)
+                                 .arg(line * i);
+                else
+                    lines << QStringLiteral("File %1 page %2 line %3: some words of an invoice")
+                                 .arg(i)
+                                 .arg(page + 1)
+                                 .arg(line + 1);
+            }
             pages.push_back(lines);
         }
         PdfFixtures::writeTextPdf(file, pages);
@@ -84,7 +99,7 @@ int main(int argc, char *argv[]) {
     const double firstCli = commandLineRun(files);
     const double secondCli = commandLineRun(files);
 
-    std::printf("400 three-page PDFs, \"Extract All Lines\", text kept in %s\n",
+    std::printf("400 three-page PDFs, \"Containing\", text kept in %s\n",
                 qPrintable(TextCache::defaultDiskFolder()));
     std::printf("%-28s %10s %10s %8s\n", "", "first", "second", "ratio");
     std::printf("%-28s %9.3fs %9.3fs %8.3f\n", "window sessions", firstWindow, secondWindow,
