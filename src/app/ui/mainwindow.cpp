@@ -113,6 +113,48 @@ private:
 
 } // namespace
 
+namespace {
+
+// What shows a run's progress in a widget, at most twenty times a second while a run goes:
+// over texts already converted, files follow each other faster than a screen shows them. The
+// first change and the last are shown at once.
+std::function<void()> throttledWhileRunning(RunControl &runs, QObject *widget,
+                                            std::function<void()> show) {
+    auto *timer = new QTimer(widget);
+    timer->setSingleShot(true);
+    timer->setInterval(50);
+    auto pending = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, widget, [timer, pending, show] {
+        if (!*pending)
+            return;
+        *pending = false;
+        show();
+        timer->start();
+    });
+    QObject::connect(&runs, &RunControl::runningChanged, widget, [timer, pending, show] {
+        timer->stop();
+        if (*pending) {
+            *pending = false;
+            show();
+        }
+    });
+    RunControl *control = &runs;
+    return [control, timer, pending, show] {
+        if (!control->isRunning()) {
+            show();
+            return;
+        }
+        if (timer->isActive()) {
+            *pending = true;
+            return;
+        }
+        show();
+        timer->start();
+    };
+}
+
+} // namespace
+
 int pixelsForTwips(int twips, const QWidget *widget) {
     const int dpi = widget ? widget->logicalDpiX() : 96;
     return twips * dpi / 1440;
@@ -313,7 +355,7 @@ void MainWindow::buildControls() {
     }
     // A caption wider than the bar (a long file name) is cut in the middle and shown whole in
     // the bar's tooltip, so it never wraps onto clipped lines.
-    connect(m_progress, &ProgressModel::changed, this, [this] {
+    const auto showProgress = [this] {
         m_progressBar->setValue(m_progress->value());
         const QString caption = m_progress->caption();
         const int room = std::max(40, m_progressBar->width() - 16);
@@ -321,7 +363,9 @@ void MainWindow::buildControls() {
             m_progressBar->fontMetrics().elidedText(caption, Qt::ElideMiddle, room);
         m_progressBar->setFormat(barFormat(shown));
         m_progressBar->setToolTip(shown == caption ? QString() : caption);
-    });
+    };
+    connect(m_progress, &ProgressModel::changed, this,
+            throttledWhileRunning(*m_runs, m_progressBar, showProgress));
 
     // However small the screen, the lists show a few rows; the options scroll instead.
     const int row = m_sourceList->verticalHeader()->defaultSectionSize();
@@ -538,16 +582,17 @@ void MainWindow::connectConveniences() {
             text += QStringLiteral(" | ") + m_lastRunSummary;
         status->setText(text);
     };
+    const auto countsChanged = throttledWhileRunning(*m_runs, status, showCounts);
     for (QAbstractItemModel *model :
          std::initializer_list<QAbstractItemModel *>{m_sources, m_results}) {
-        connect(model, &QAbstractItemModel::rowsInserted, status, showCounts);
-        connect(model, &QAbstractItemModel::rowsRemoved, status, showCounts);
-        connect(model, &QAbstractItemModel::modelReset, status, showCounts);
+        connect(model, &QAbstractItemModel::rowsInserted, status, countsChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, status, countsChanged);
+        connect(model, &QAbstractItemModel::modelReset, status, countsChanged);
     }
-    connect(m_runs, &RunControl::fileBegun, status, [this, showCounts](int position, int count) {
+    connect(m_runs, &RunControl::fileBegun, status, [this, countsChanged](int position, int count) {
         m_runFile = position;
         m_runFiles = count;
-        showCounts();
+        countsChanged();
     });
     connect(m_runs, &RunControl::runningChanged, status, [this, showCounts](bool running) {
         if (running) {
