@@ -3,6 +3,7 @@
 // the same scanned pages it makes itself. It prints the pages per second of both and how much of
 // the original text each got right (1 - edit distance / length).
 #include "pdffixtures.h"
+#include "textdistance.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -64,23 +65,6 @@ std::vector<Document> makeScans(const QString &folder, int files, int pagesEach,
         documents.push_back(document);
     }
     return documents;
-}
-
-int editDistance(const QString &from, const QString &to) {
-    std::vector<int> previous(size_t(to.size()) + 1);
-    std::vector<int> current(previous.size());
-    for (size_t j = 0; j < previous.size(); ++j)
-        previous[j] = int(j);
-    for (qsizetype i = 1; i <= from.size(); ++i) {
-        current[0] = int(i);
-        for (qsizetype j = 1; j <= to.size(); ++j) {
-            const int replace = previous[size_t(j - 1)] + (from[i - 1] == to[j - 1] ? 0 : 1);
-            current[size_t(j)] =
-                std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, replace});
-        }
-        std::swap(previous, current);
-    }
-    return previous.back();
 }
 
 // The share of the original characters read right, over all documents: each document's

@@ -38,6 +38,11 @@ void writeScript(const QString &path, const QByteArray &text) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// pdftotext that adds a line to counter each time it is run.
+void writeCountingConverter(const QString &path, const QString &counter) {
+    writeScript(path, "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+}
+
 enum class Backend { Runner, Processes, Workers };
 
 struct Outcome {
@@ -275,8 +280,7 @@ private Q_SLOTS:
     void theCacheConvertsNothingTwice() {
         const QString counter = path(QStringLiteral("calls"));
         const QString converter = path(QStringLiteral("counting-converter"));
-        writeScript(converter,
-                    "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        writeCountingConverter(converter, counter);
         const QString file = path(QStringLiteral("cached.pdf"));
         QFile::copy(path(QStringLiteral("text.pdf")), file);
         RunHarness h(converter);
@@ -329,8 +333,7 @@ private Q_SLOTS:
     void aRunFromTheCacheStartsNoConverter() {
         const QString counter = path(QStringLiteral("cached-run-calls"));
         const QString converter = path(QStringLiteral("cached-run-converter"));
-        writeScript(converter,
-                    "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        writeCountingConverter(converter, counter);
         RunHarness h(converter);
         TextCache cache;
         h.cache = &cache;
@@ -403,8 +406,7 @@ private Q_SLOTS:
     void theCommandLineSharesTheLastingCache() {
         const QString counter = path(QStringLiteral("cli-cache-calls"));
         const QString converter = path(QStringLiteral("cli-cache-converter"));
-        writeScript(converter,
-                    "#!/bin/sh\necho x >> \"" + counter.toUtf8() + "\"\nexec pdftotext \"$@\"\n");
+        writeCountingConverter(converter, counter);
         const QString file = path(QStringLiteral("text.pdf"));
         const QStringList arguments{QStringLiteral("--cache"),
                                     QStringLiteral("--converter"),

@@ -14,6 +14,7 @@
 #include "pdffixtures.h"
 #include "results/preview.h"
 #include "runharness.h"
+#include "textdistance.h"
 #include "windowwait.h"
 
 #include <QCheckBox>
@@ -45,24 +46,6 @@ const QStringList Invoice{QStringLiteral("Invoice 4471 for the northern depot"),
 const QStringList Pangrams{QStringLiteral("The quick brown fox jumps over the lazy dog"),
                            QStringLiteral("Pack my box with five dozen liquor jugs")};
 const QStringList Closing{QStringLiteral("Signed in Lisbon on the 3rd of May")};
-
-// The fewest single-character edits that turn one text into the other.
-int editDistance(const QString &from, const QString &to) {
-    std::vector<int> previous(size_t(to.size()) + 1);
-    std::vector<int> current(previous.size());
-    for (size_t j = 0; j < previous.size(); ++j)
-        previous[j] = int(j);
-    for (qsizetype i = 1; i <= from.size(); ++i) {
-        current[0] = int(i);
-        for (qsizetype j = 1; j <= to.size(); ++j) {
-            const int replace = previous[size_t(j - 1)] + (from[i - 1] == to[j - 1] ? 0 : 1);
-            current[size_t(j)] =
-                std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, replace});
-        }
-        std::swap(previous, current);
-    }
-    return previous.back();
-}
 
 // How much of the original the read text has right: 1 - edit distance / original length.
 double accuracy(const QString &read, const QString &original) {

@@ -848,15 +848,16 @@ void MainWindow::useCacheFolder(bool on) {
 }
 
 void MainWindow::clearCache() {
-    // What earlier sessions kept goes too when the option is off now.
-    TextCache other;
-    TextCache &cache = m_textCache.usesDisk() ? m_textCache : other;
-    if (!m_textCache.usesDisk()) {
-        m_textCache.clear();
-        if (QFileInfo(TextCache::defaultDiskFolder()).isDir())
-            other.setDiskFolder(TextCache::defaultDiskFolder());
+    m_textCache.clear();
+    qint64 freed = 0;
+    if (m_textCache.usesDisk()) {
+        freed = m_textCache.clearDisk();
+    } else if (QFileInfo(TextCache::defaultDiskFolder()).isDir()) {
+        // What earlier sessions kept goes too when the option is off now.
+        TextCache earlier;
+        if (earlier.setDiskFolder(TextCache::defaultDiskFolder()))
+            freed = earlier.clearDisk();
     }
-    const qint64 freed = cache.clearDisk();
     m_prompts.message(QStringLiteral("The cache of converted text is cleared: %1 freed.")
                           .arg(QLocale::system().formattedDataSize(freed)));
 }
