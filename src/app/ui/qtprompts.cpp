@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -93,8 +94,15 @@ void QtPrompts::message(const QString &text) {
                     QMessageBox::Ok, m_parent);
     if (cut)
         box.setToolTip(shown);
-    // Wide enough that the title shows, also over "Done." alone.
-    box.setStyleSheet(QStringLiteral("QLabel { min-width: 16em; }"));
+    // Wide enough that the title shows, also over "Done." alone. Only a short text is widened:
+    // a minimum width on a label the box wraps would cut its lines instead.
+    const QFont font = m_parent ? m_parent->font() : QApplication::font();
+    const QFontMetrics metrics(font);
+    const int minimum = 16 * QFontInfo(font).pixelSize();
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    if (std::all_of(lines.cbegin(), lines.cend(),
+                    [&](const QString &line) { return metrics.horizontalAdvance(line) < minimum; }))
+        box.setStyleSheet(QStringLiteral("QLabel { min-width: 16em; }"));
     box.exec();
 }
 
