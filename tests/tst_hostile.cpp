@@ -1,6 +1,9 @@
 // Hostile input: each gives a clear outcome, nothing crashes or hangs, and the rows before it stay.
+#include "engine/conversionservice.h"
 #include "engine/extractionjob.h"
+#include "engine/jobconversions.h"
 #include "engine/processpool.h"
+#include "engine/workerpool.h"
 #include "pdffixtures.h"
 #include "runharness.h"
 
@@ -12,8 +15,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +43,68 @@ Run extractAll(const QStringList &paths, const QString &program = QString(), int
     run.rows = h.firstCells();
     return run;
 }
+
+// A one-page PDF whose linearization dictionary claims pages pages.
+QByteArray linearizedLiar(qint64 pages) {
+    const QByteArray content = "BT /F1 12 Tf 72 720 Td (Hello liar page) Tj ET";
+    const QList<QByteArray> objects{
+        QByteArray(), // the linearization dictionary, once the file's length is known
+        "<< /Type /Catalog /Pages 3 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+        "/Resources << /Font << /F1 6 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const auto build = [&](qint64 length) {
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qint64> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            const QByteArray object =
+                i > 0
+                    ? objects[i]
+                    : "<< /Linearized 1 /L " + QByteArray::number(length).rightJustified(10, '0') +
+                          " /H [ 0 0 ] /O 4 /E 0 /N " + QByteArray::number(pages) + " /T 0 >>";
+            offsets << pdf.size();
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + object + "\nendobj\n";
+        }
+        const qint64 xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qint64 offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+               " /Root 2 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return pdf;
+    };
+    return build(build(0).size());
+}
+
+// A converter that converts nothing: it answers at once, and a request to tell the page count
+// is told the count the test chose. The requests it was given stay for the test to see.
+class CountingService final : public ConversionService {
+public:
+    explicit CountingService(int pages) : m_pages(pages) {}
+    int parallelism() const override { return 2; }
+    bool convertsRanges() override { return true; }
+    quint64 start(const ConversionRequest &request, const QString &textPath) override {
+        const quint64 ticket = newTicket();
+        requests.push_back(request);
+        writeFile(textPath, "page\f");
+        QTimer::singleShot(0, this, [this, ticket, tell = request.tellPages] {
+            if (tell)
+                Q_EMIT pagesCounted(ticket, m_pages);
+            complete(ticket, 0);
+        });
+        return ticket;
+    }
+    void cancel(quint64) override {}
+    void cancelAll() override {}
+
+    std::vector<ConversionRequest> requests;
+
+private:
+    int m_pages;
+};
 
 } // namespace
 
@@ -203,6 +270,93 @@ private Q_SLOTS:
         QVERIFY(cli.readAllStandardError().startsWith("Stopped."));
     }
 
+    // A page count is the document's word: a file claiming two billion pages is read in the
+    // usual time and memory, and gives its one page's text.
+    void aPageCountThatLiesIsNotBelieved() {
+        writeFile(path(QStringLiteral("liar.pdf")), linearizedLiar(INT_MAX));
+        QProcess cli;
+#ifndef TESSALINE_ADDRESS_SANITIZER
+        // Before, the ranges of the claimed pages were counted out until memory ran out.
+        cli.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(768) << 20, rlim_t(768) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+#endif
+        cli.start(QStringLiteral(TESSALINE_CLI), {QStringLiteral("--jobs"), QStringLiteral("2"),
+                                                  path(QStringLiteral("liar.pdf"))});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("Hello liar page\n"));
+        QCOMPARE(cli.exitCode(), 0);
+    }
+
+    // Whatever count a converter tells, the ranges are few and cover the pages once; a count no
+    // file of its size could hold is one range to wherever the document really ends.
+    void rangesOfAnyPageCountAreFew_data() {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QList<int>>("ranges"); // first and last page of each, in page order
+        QTest::newRow("absurd") << INT_MAX << QList<int>{51, 0};
+        QTest::newRow("just past the first") << 51 << QList<int>{51, 51};
+        QTest::newRow("many") << 1000 << QList<int>{51,  169, 170, 288, 289, 407, 408, 526,
+                                                    527, 645, 646, 764, 765, 883, 884, 1000};
+    }
+    void rangesOfAnyPageCountAreFew() {
+        QFETCH(int, pages);
+        QFETCH(QList<int>, ranges);
+        // A file of a few kilobytes: room for a thousand pages' objects, not for two billion.
+        writeTextPdf(path(QStringLiteral("counted.pdf")),
+                     std::vector<QStringList>(8, QStringList{QStringLiteral("some text")}));
+        QVERIFY(QFileInfo(path(QStringLiteral("counted.pdf"))).size() > 1000);
+        CountingService service(pages);
+        RunHarness h;
+        h.useService(service);
+        ConversionRequest request{path(QStringLiteral("counted.pdf")), QString(), false};
+        request.splitAfter = 50;
+        const ConversionResult result = h.convert(request);
+        QCOMPARE(result.failure, ConversionFailure::None);
+        finishConversion(result);
+        QList<int> asked;
+        for (size_t i = 1; i < service.requests.size(); ++i)
+            asked << service.requests[i].firstPage << service.requests[i].lastPage;
+        std::vector<std::pair<int, int>> pairs;
+        for (int i = 0; i + 1 < asked.size(); i += 2)
+            pairs.emplace_back(asked[i], asked[i + 1]);
+        std::sort(pairs.begin(), pairs.end());
+        asked.clear();
+        for (const auto &[first, last] : pairs)
+            asked << first << last;
+        QCOMPARE(asked, ranges);
+    }
+
+    // Every range of a long document must read the same file: one replaced while its ranges
+    // convert is named, never a blend of two documents.
+    void aFileReplacedBetweenRangesIsNamed() {
+        std::vector<QStringList> oldPages, newPages;
+        for (int page = 1; page <= 130; ++page)
+            oldPages.push_back({QStringLiteral("old page %1").arg(page)});
+        for (int page = 1; page <= 100; ++page)
+            newPages.push_back({QStringLiteral("new page %1").arg(page)});
+        const QString file = path(QStringLiteral("replaced.pdf"));
+        writeTextPdf(file, oldPages);
+        writeTextPdf(path(QStringLiteral("replacement.pdf")), newPages);
+        WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
+        RunHarness h;
+        h.useService(workers);
+        // The first range has told the count and read its pages from the old file; the file is
+        // replaced before the other ranges open it.
+        QObject::connect(&workers, &ConversionService::pagesCounted, &workers, [&] {
+            QFile::remove(file);
+            QVERIFY(QFile::rename(path(QStringLiteral("replacement.pdf")), file));
+        });
+        ConversionRequest request{file, QString(), false};
+        request.splitAfter = 50;
+        const ConversionResult result = h.convert(request);
+        QCOMPARE(result.failure, ConversionFailure::ChangedWhileRead);
+        QVERIFY(result.textPath.isEmpty() || !QFileInfo::exists(result.textPath));
+        QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
+        QCOMPARE(RunReasons::forFailure(result.failure, false), RunReasons::ChangedWhileRead);
+    }
+
 private:
     static bool isRunning(const QString &commandLine) {
         QProcess pgrep;
@@ -214,7 +368,9 @@ private:
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const {
+        return m_dir.filePath(name);
+    }
 
     QTemporaryDir m_dir;
     QString m_copying;

@@ -32,6 +32,7 @@
 //   100 + e  the PDF could not be opened; e is poppler's error code (1 open file, 2 bad
 //            catalog, 3 damaged, 4 encrypted, ...)
 // The text file exists only after a 0. End of input, or a malformed request, ends the worker.
+#include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
@@ -352,6 +353,15 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
     return 0;
 }
 
+// The pages the document has. A linearized file states its count up front, and poppler takes
+// that word for it: a file of one page claiming two billion would be walked page by missing page
+// for minutes. The page tree's own count, which poppler bounds by the objects in the file, has
+// the last word; the pages beyond it have no text in either case.
+int pageCount(PDFDoc &doc) {
+    const int stated = doc.getNumPages();
+    return doc.isLinearized() ? std::min(stated, doc.getCatalog()->getNumPages()) : stated;
+}
+
 int convert(const std::string &pdfPath, const std::string &textPath, const std::string &password,
             int firstPage, int lastPage, const std::string &ocrLanguage, bool tellPages,
             Recogniser &recogniser) {
@@ -370,14 +380,15 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         std::make_unique<PDFDoc>(std::make_unique<GooString>(pdfPath), ownerPassword, userPassword);
     if (!doc->isOk())
         return OpenFailedBase + doc->getErrorCode();
+    const int pages = pageCount(*doc);
     if (tellPages) {
-        std::printf("n %d\n", doc->getNumPages());
+        std::printf("n %d\n", pages);
         std::fflush(stdout);
     }
     if (firstPage < 1)
         firstPage = 1;
-    if (lastPage < 1 || lastPage > doc->getNumPages())
-        lastPage = doc->getNumPages();
+    if (lastPage < 1 || lastPage > pages)
+        lastPage = pages;
     if (lastPage < firstPage)
         return EmptyPageRange;
     struct stat before {};

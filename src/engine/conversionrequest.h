@@ -52,6 +52,7 @@ enum class ConversionFailure {
     TimedOut,          // the converter ran past its time limit and was ended
     Cancelled,         // the conversion was stopped before it ended
     OcrUnavailable,    // OCR was asked for, and its language could not be loaded
+    ChangedWhileRead,  // the file was replaced or rewritten while its pages were converted
 };
 
 struct ConversionResult {

@@ -132,6 +132,8 @@ QString RunReasons::forFailure(ConversionFailure failure, bool withPassword) {
         return TimedOut;
     case ConversionFailure::OcrUnavailable:
         return OcrUnavailable;
+    case ConversionFailure::ChangedWhileRead:
+        return ChangedWhileRead;
     }
     return Damaged;
 }

@@ -74,6 +74,8 @@ inline const QString OutOfMemory =
 inline const QString TextNotWritten =
     QStringLiteral("  - the converted text could not be written (is the disk full?).");
 inline const QString ReadError = QStringLiteral("  - an error stopped the reading of this file.");
+inline const QString ChangedWhileRead =
+    QStringLiteral("  - the file changed while it was read; run again to read it as it is now.");
 inline const QString OcrUnavailable =
     QStringLiteral("  - its scanned pages could not be read: the OCR language could not be "
                    "loaded (OCR needs the built-in workers and the Tesseract language).");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 ConversionFailure failureBeforeConverting(const QString &pdfPath) {
@@ -36,6 +37,23 @@ bool looksEncrypted(const QString &pdfPath) {
     file.seek(std::max(Span, file.size() - Span));
     return file.readAll().contains("/Encrypt");
 }
+
+namespace {
+
+QByteArray fileState(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    // A replacement is another inode (rename changes even a restored one's change time), a
+    // rewrite in place another size or time.
+    const qint64 fields[] = {qint64(info.st_dev),          qint64(info.st_ino),
+                             qint64(info.st_size),         qint64(info.st_mtim.tv_sec),
+                             qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec),
+                             qint64(info.st_ctim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char *>(fields), sizeof fields);
+}
+
+} // namespace
 
 ConversionFailure failureFor(int exitCode, const QString &pdfPath) {
     switch (exitCode) {
@@ -145,6 +163,7 @@ int JobConversions::start(const ConversionRequest &request) {
         entry.request.firstPage = 1;
         entry.request.lastPage = entry.request.splitAfter;
         entry.request.tellPages = true;
+        entry.stateAtStart = fileState(entry.request.pdfPath);
     }
     entry.ticket = m_setup.service->start(entry.request, entry.textPath);
     m_byTicket[entry.ticket] = id;
@@ -171,22 +190,27 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
     if (ticket != entry.ticket || !entry.request.tellPages || !entry.ranges.empty() ||
         pages <= firstDone || !m_setup.paths)
         return;
-    // Ranges of at least the first one's size, and no more than a few per converter: each
-    // range opens the document anew.
-    const int rest = pages - firstDone;
-    const int most = 4 * std::max(1, m_setup.service->parallelism());
-    const int size = std::max(entry.request.splitAfter, (rest + most - 1) / most);
-    for (int first = firstDone + 1; first <= pages; first += size) {
-        Range range;
+    // The count is the document's word, and a document may lie: a count no file of this size
+    // could hold gets one range for the rest, which ends where the converter finds the last page,
+    // within the usual limits. Otherwise ranges of at least the first one's size, and no more
+    // than a few per converter: each range opens the document anew. Counted wide, so that no
+    // count wraps.
+    const qint64 rest = qint64(pages) - firstDone;
+    const qint64 most = 4 * qint64(std::max(1, m_setup.service->parallelism()));
+    const bool believable = qint64(pages) <= QFileInfo(entry.request.pdfPath).size();
+    const qint64 size =
+        believable ? std::max<qint64>(entry.request.splitAfter, (rest + most - 1) / most) : rest;
+    const qint64 count = (rest + size - 1) / size;
+    entry.ranges.resize(size_t(count));
+    for (Range &range : entry.ranges)
         range.textPath = m_setup.paths->newTextPath();
-        entry.ranges.push_back(range);
-    }
     // Queued ahead of the files waiting, last range first, so that they run in page order and
     // before any later file: this document is read first.
     for (int index = int(entry.ranges.size()) - 1; index >= 0; --index) {
         ConversionRequest part = entry.request;
-        part.firstPage = firstDone + 1 + index * size;
-        part.lastPage = std::min(pages, part.firstPage + size - 1);
+        const qint64 first = firstDone + 1 + index * size;
+        part.firstPage = int(first);
+        part.lastPage = believable ? int(std::min<qint64>(pages, first + size - 1)) : 0;
         part.tellPages = false;
         Range &range = entry.ranges[size_t(index)];
         range.ticket = m_setup.service->startFirst(part, range.textPath);
@@ -282,6 +306,10 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
     if (result.failure == ConversionFailure::None &&
         (entry.textPath.isEmpty() || !fileExists(entry.textPath)))
         result.failure = ConversionFailure::TextNotWritten;
+    // Ranges read from two versions of a file would blend them; what a range of the new one
+    // said (no pages, say) is no reason of the file as it now stands.
+    if (!entry.ranges.empty() && fileState(entry.request.pdfPath) != entry.stateAtStart)
+        result.failure = ConversionFailure::ChangedWhileRead;
     // A long document's other ranges join its first; any of them failing fails the file.
     if (result.failure == ConversionFailure::None) {
         result.failure = joinRanges(entry);

@@ -83,6 +83,9 @@ private:
         ConversionFailure failure = ConversionFailure::None; // known before converting
         int ocrPage = 0;                                     // the page OCR reads, 0 before OCR
         int ocrPages = 0;
+        // The file as it stood when a conversion shared among converters began: each range
+        // opens it anew, so all must have read this one.
+        QByteArray stateAtStart;
     };
 
     void serviceFinished(quint64 ticket);

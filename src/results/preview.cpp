@@ -65,6 +65,9 @@ QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure)
     case ConversionFailure::OcrUnavailable:
         cause = QStringLiteral("the OCR language could not be loaded.");
         break;
+    case ConversionFailure::ChangedWhileRead:
+        cause = QStringLiteral("the file changed while it was read.");
+        break;
     }
     return QStringLiteral("The file ") + previewName(pdfPath) +
            QStringLiteral(" can not be read by this software - ") + cause;
