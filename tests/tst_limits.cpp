@@ -148,6 +148,16 @@ private Q_SLOTS:
         QVERIFY2(err.contains("file://tmp/a.pdf  - the file is missing."), err.constData());
         QVERIFY2(err.contains("fd://0  - the file is missing."), err.constData());
         QCOMPARE(cli.exitCode(), 1);
+
+        // Once there is such a file, both converters read it.
+        QDir(m_dir.path()).mkpath(QStringLiteral("file:/tmp"));
+        QFile::copy(path(QStringLiteral("b.pdf")), path(QStringLiteral("file:/tmp/a.pdf")));
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  {QStringLiteral("--converter"), converter, QStringLiteral("file://tmp/a.pdf")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("second file line\n"));
+        QCOMPARE(cli.exitCode(), 0);
+        QDir(path(QStringLiteral("file:"))).removeRecursively();
     }
 
     void passwordsAreCutAsTheFormatReadsThem_data() {

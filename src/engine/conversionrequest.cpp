@@ -4,17 +4,22 @@
 #include "base/prompts.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 QString quoted(const QString &text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A path that starts with "-" would be read as an option, and a relative one that looks like a
-// URL ("file://", "fd://") as something else than the file of that name.
-QString asOperand(const QString &path) {
-    const bool urlLike = !path.startsWith(QLatin1Char('/')) && path.contains(QStringLiteral("://"));
-    return path.startsWith(QLatin1Char('-')) || urlLike ? QStringLiteral("./") + path : path;
+// A path that starts with "-" would be read as an option, and one that holds "://" anywhere is
+// taken by pdftotext for a URL ("file://tmp/a.pdf" would open tmp/a.pdf, or nothing). Repeated
+// slashes name the same file as one, so they are made one.
+QString asOperand(QString path) {
+    if (path.contains(QStringLiteral("://"))) {
+        static const QRegularExpression slashes(QStringLiteral("/{2,}"));
+        path.replace(slashes, QStringLiteral("/"));
+    }
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
 }
 } // namespace
 
