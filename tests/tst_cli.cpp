@@ -3,6 +3,7 @@
 // from standard input, and the progress line on a terminal.
 #include "cli/progressline.h"
 #include "cliharness.h"
+#include "engine/conversionservice.h"
 #include "engine/extractionjob.h"
 #include "pdffixtures.h"
 
@@ -17,6 +18,8 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace PdfFixtures;
@@ -355,6 +358,168 @@ private Q_SLOTS:
         }
     }
 
+    // --list prints the finished list; with -0 each path ends with NUL, so a name holding a line
+    // end comes out whole.
+    void listWithNulEndedPaths() {
+        const QString odd = path(QStringLiteral("two\nlines.pdf"));
+        QVERIFY(QFile::copy(path(QStringLiteral("b.pdf")), odd));
+        const CliOutcome o = runCliInProcess(
+            {QStringLiteral("--list"), QStringLiteral("-0"), path(QStringLiteral("a.pdf")), odd});
+        QFile::remove(odd);
+        QCOMPARE(o.status, 0);
+        QCOMPARE(o.out, path(QStringLiteral("a.pdf")) + QChar(u'\0') + odd + QChar(u'\0'));
+    }
+
+    // A list read from an endless source is read as a stream: memory stays flat however much
+    // comes, a name longer than any path is named and skipped, and SIGTERM ends the command
+    // line while it reads, leaving no private folder behind.
+    void anEndlessListIsReadAsAStreamAndStops() {
+        const QString fifo = path(QStringLiteral("endless-list"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTemporaryDir temporary;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+#ifndef TESSALINE_ADDRESS_SANITIZER
+        cli.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(512) << 20, rlim_t(512) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+#endif
+        cli.start(QStringLiteral(TESSALINE_CLI), {QStringLiteral("--files-from"), fifo});
+        QVERIFY(cli.waitForStarted());
+        // Opening blocks until the command line opens the list: it is reading it then.
+        QFile writer(fifo);
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        // 768 MB of one name that never ends, then an ordinary one: more than the command line
+        // may hold.
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 768 && writer.write(block) == block.size(); ++i) {
+        }
+        writer.write("\n" + QFile::encodeName(path(QStringLiteral("a.pdf"))) + "\n");
+        QCOMPARE(cli.state(), QProcess::Running);
+        // The list is still open: the command line waits for more, and a signal ends it.
+        ::kill(pid_t(cli.processId()), SIGTERM);
+        QVERIFY(cli.waitForFinished(60000));
+        writer.close();
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 128 + SIGTERM);
+        const QByteArray err = cli.readAllStandardError();
+        QVERIFY2(err.contains("left out xxxx") && err.contains("longer than a path can be"),
+                 err.constData());
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{});
+    }
+
+    // Past the file size limit (ulimit -f, its signal at the default action) a write fails and
+    // is named as one: the converted text as a file that could not be written, standard output
+    // as results that could not all be written. Nothing ends the command line mid-row.
+    void theFileSizeLimitIsAFailedWrite_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("textFits");
+        QTest::newRow("the converted text") << QStringList{} << false;
+        QTest::newRow("standard output") << QStringList{QStringLiteral("--source-column")} << true;
+    }
+    void theFileSizeLimitIsAFailedWrite() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, textFits);
+        QStringList lines;
+        for (int i = 0; i < 600; ++i)
+            lines
+                << QStringLiteral("line %1 of a long page of text").arg(i, 4, 10, QLatin1Char('0'));
+        std::vector<QStringList> pages;
+        for (int page = 0; page < 10; ++page)
+            pages.push_back(lines.mid(page * 60, 60));
+        const QString big = path(QStringLiteral("big.pdf"));
+        writeTextPdf(big, pages);
+        // The text is some 20 KB, its rows with their path half as much again.
+        const rlim_t limit = textFits ? 24 * 1024 : 8 * 1024;
+        QTemporaryDir temporary;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.setStandardOutputFile(path(QStringLiteral("rows.txt")));
+        cli.setChildProcessModifier([limit] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        });
+        cli.start(QStringLiteral(TESSALINE_CLI),
+                  arguments << QStringLiteral("--converter") << QStringLiteral("pdftotext") << big);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = cli.readAllStandardError();
+        if (textFits) {
+            QVERIFY2(err.contains("could not all be written to standard output"), err.constData());
+            QCOMPARE(cli.exitCode(), 3);
+        } else {
+            QVERIFY2(err.contains(RunReasons::TextNotWritten.toUtf8()), err.constData());
+            QCOMPARE(cli.exitCode(), 1);
+        }
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{});
+    }
+
+    // Text and names shown on a terminal have their control characters shown as \xNN: a PDF's
+    // text or a file's name cannot clear the screen or retitle the window. A program reading
+    // the same output gets the bytes.
+    void controlCharactersAreShownOnATerminal() {
+        const QString text = path(QStringLiteral("controls.pdf"));
+        writeFile(text, "plain line\nclear \x1b[2J screen\n");
+        const QString name = path(QStringLiteral("bell\x07"
+                                                 "and\x1b]0;title.pdf"));
+        const QStringList arguments{QStringLiteral("--converter"),
+                                    QStringLiteral("pdftotext"),
+                                    QStringLiteral("--converter-program"),
+                                    path(QStringLiteral("copying-converter")),
+                                    QStringLiteral("--quiet"),
+                                    text,
+                                    name};
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(terminal >= 0);
+        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+        const QString side = QString::fromLocal8Bit(::ptsname(terminal));
+        QProcess cli;
+        cli.setStandardOutputFile(side);
+        cli.setStandardErrorFile(side);
+        cli.start(QStringLiteral(TESSALINE_CLI), arguments);
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        QByteArray screen;
+        ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            screen.append(buffer, got);
+        ::close(terminal);
+        QVERIFY2(!screen.contains('\x1b') && !screen.contains('\x07'), screen.constData());
+        QVERIFY2(screen.contains("clear \\x1b[2J screen\r\n"), screen.constData());
+        QVERIFY2(screen.contains("bell\\x07and\\x1b]0;title.pdf  - the file is missing."),
+                 screen.constData());
+
+        QProcess piped;
+        piped.start(QStringLiteral(TESSALINE_CLI), arguments);
+        QVERIFY(piped.waitForFinished(60000));
+        QCOMPARE(piped.readAllStandardOutput(), QByteArray("plain line\nclear \x1b[2J screen\n"));
+        QVERIFY(piped.readAllStandardError().contains(QFile::encodeName(name)));
+    }
+
+    // A temporary folder that cannot hold the private folder is named with what is wrong.
+    void anUnusableTemporaryFolderIsExplained() {
+        writeFile(path(QStringLiteral("not-a-folder")), "x");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("not-a-folder")));
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(TESSALINE_CLI), {path(QStringLiteral("a.pdf"))});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        const QByteArray err = cli.readAllStandardError();
+        QVERIFY2(err.contains("not-a-folder: it is not a folder"), err.constData());
+        QVERIFY2(err.contains("TMPDIR"), err.constData());
+    }
+
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("reason");
@@ -378,6 +543,13 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--timeout"), QStringLiteral("4294968"),
                            QStringLiteral("x.pdf")}
             << "--timeout";
+        // A device or an endless pipe given for the password file ends with one bounded line.
+        QTest::newRow("an endless password file")
+            << QStringList{QStringLiteral("--password-file"), QStringLiteral("/dev/zero"),
+                           QStringLiteral("x.pdf")}
+            << "/dev/zero";
+        QTest::newRow("a NUL list with nothing to list")
+            << QStringList{QStringLiteral("-0"), QStringLiteral("x.pdf")} << "--null";
         QTest::newRow("a memory limit too small to convert")
             << QStringList{QStringLiteral("--memory-limit"), QStringLiteral("5"),
                            QStringLiteral("x.pdf")}
@@ -413,7 +585,9 @@ private Q_SLOTS:
     }
 
 private:
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const {
+        return m_dir.filePath(name);
+    }
     bool converterRunning() const {
         QProcess pgrep;
         pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker});

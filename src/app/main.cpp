@@ -6,10 +6,22 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+void onFileTooLarge(int) {}
+} // namespace
+
 int main(int argc, char *argv[]) {
+    // A write past the file size limit (ulimit -f) fails with EFBIG and is named as any failed
+    // write (a save, a converted text) instead of ending the program. Caught, not ignored: the
+    // converters this program starts get the default action back.
+    struct sigaction caught {};
+    caught.sa_handler = onFileTooLarge;
+    sigemptyset(&caught.sa_mask);
+    ::sigaction(SIGXFSZ, &caught, nullptr);
     // Answered before the window system is reached, so it works without a display too.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

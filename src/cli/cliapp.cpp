@@ -8,6 +8,7 @@
 #include "cli/outputwatch.h"
 #include "cli/progressline.h"
 #include "cli/rowprinter.h"
+#include "cli/terminaltext.h"
 #include "engine/conversionservice.h"
 #include "engine/converterchoice.h"
 #include "engine/converterpaths.h"
@@ -135,7 +136,21 @@ bool readPassword(const QString &path, QString &password, QString &problem) {
             QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
         return false;
     }
-    QByteArray line = file.readLine();
+    // One line, read no further than a password can be long: a device or an endless pipe given
+    // by mistake ends here too.
+    constexpr qint64 MostBytes = 4096;
+    QByteArray line = file.readLine(MostBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        problem =
+            QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (line.size() >= MostBytes && !line.endsWith('\n')) {
+        problem = QStringLiteral("the first line of the password file %1 is longer than %2 bytes")
+                      .arg(path)
+                      .arg(MostBytes);
+        return false;
+    }
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     password = QString::fromUtf8(line);
@@ -240,43 +255,6 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         promptForPassword = true;
     }
 
-    ConverterPaths paths;
-    if (parser.isSet(converterProgramOption)) {
-        if (!paths.useProgram(parser.value(converterProgramOption))) {
-            err << QStringLiteral("tessaline-cli: cannot make a private folder in ")
-                << QDir::tempPath() << Qt::endl;
-            return ExitStatus::SomeNotRead;
-        }
-    } else if (!paths.locate() &&
-               (!paths.hasFolder() || converterName == QStringLiteral("pdftotext"))) {
-        err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
-        return ExitStatus::SomeNotRead;
-    }
-    // Workers when they can start; pdftotext processes otherwise, unless workers were named.
-    const bool useWorkers =
-        converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption);
-    ConverterSetup converter;
-    converter.paths = &paths;
-    converter.service =
-        makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
-    if (useWorkers && (parser.isSet(converterOption) || !ocrLanguage.isEmpty()) &&
-        !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
-        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
-                              "found or does not run here")
-            << Qt::endl;
-        return ExitStatus::SomeNotRead;
-    }
-    converter.ocrLanguage = ocrLanguage;
-    TextCache cache;
-    if (parser.isSet(cacheDirOption) || parser.isSet(cacheOption)) {
-        const QString folder = parser.isSet(cacheDirOption) ? parser.value(cacheDirOption)
-                                                            : TextCache::defaultDiskFolder();
-        cache.setDiskBudget(qint64(cacheLimit) * 1024 * 1024);
-        if (!cache.setDiskFolder(folder))
-            err << QStringLiteral("tessaline-cli: the cache folder ") << folder
-                << QStringLiteral(" is not used: ") << cache.diskProblem() << Qt::endl;
-        converter.cache = &cache;
-    }
     if (const std::optional<int> status = checkOutputOptions(parser, err))
         return *status;
 
@@ -311,7 +289,67 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         ::close(interruptPipe[1]);
     });
 
-    if (const QString previewPath = previewRequested(parser); !previewPath.isEmpty()) {
+    // The list comes before the converter: a list read from a pipe may take long, and a signal
+    // while it is read leaves no private folder behind.
+    const QString previewPath = previewRequested(parser);
+    SourceFileList sources;
+    bool incomplete = false;
+    if (previewPath.isEmpty() &&
+        !buildSourceList(parser, sources, problem, incomplete, [] { return interruptedBy != 0; }))
+        return usageError(parser, problem, err);
+    // Stopped while the list was built: nothing was read.
+    if (interruptedBy)
+        return ExitStatus::StoppedBySignal + int(interruptedBy);
+    if (previewPath.isEmpty() && listRequested(parser)) {
+        // A name may hold a line end, which only NUL-ended entries carry; a person at a terminal
+        // sees its control characters shown.
+        const QChar end = listEntryEnd(parser);
+        const bool forTerminal = writesToTerminal(out);
+        for (const QString &path : sources.paths())
+            out << (forTerminal ? withControlsShown(path) : path) << end;
+        if (!outputWritten(out, err))
+            return ExitStatus::OutputFailed;
+        return incomplete ? ExitStatus::SomeNotRead : ExitStatus::AllRead;
+    }
+
+    ConverterPaths paths;
+    if (parser.isSet(converterProgramOption)) {
+        if (!paths.useProgram(parser.value(converterProgramOption))) {
+            err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
+            return ExitStatus::SomeNotRead;
+        }
+    } else if (!paths.locate() &&
+               (!paths.hasFolder() || converterName == QStringLiteral("pdftotext"))) {
+        err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
+        return ExitStatus::SomeNotRead;
+    }
+    // Workers when they can start; pdftotext processes otherwise, unless workers were named.
+    const bool useWorkers =
+        converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption);
+    ConverterSetup converter;
+    converter.paths = &paths;
+    converter.service =
+        makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
+    if (useWorkers && (parser.isSet(converterOption) || !ocrLanguage.isEmpty()) &&
+        !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
+        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
+                              "found or does not run here")
+            << Qt::endl;
+        return ExitStatus::SomeNotRead;
+    }
+    converter.ocrLanguage = ocrLanguage;
+    TextCache cache;
+    if (parser.isSet(cacheDirOption) || parser.isSet(cacheOption)) {
+        const QString folder = parser.isSet(cacheDirOption) ? parser.value(cacheDirOption)
+                                                            : TextCache::defaultDiskFolder();
+        cache.setDiskBudget(qint64(cacheLimit) * 1024 * 1024);
+        if (!cache.setDiskFolder(folder))
+            err << QStringLiteral("tessaline-cli: the cache folder ") << folder
+                << QStringLiteral(" is not used: ") << cache.diskProblem() << Qt::endl;
+        converter.cache = &cache;
+    }
+
+    if (!previewPath.isEmpty()) {
         PreviewJob preview(previewPath, promptForPassword, converter, prompts, nullptr);
         preview.setPageMarkers(parser.isSet(pageColumnOption));
         int status = ExitStatus::SomeNotRead;
@@ -328,26 +366,12 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return interruptedBy ? ExitStatus::StoppedBySignal + int(interruptedBy) : status;
     }
 
-    SourceFileList sources;
-    bool incomplete = false;
-    if (!buildSourceList(parser, sources, problem, incomplete))
-        return usageError(parser, problem, err);
-    // Stopped while the list was built: nothing was read.
-    if (interruptedBy)
-        return ExitStatus::StoppedBySignal + int(interruptedBy);
-    if (listRequested(parser)) {
-        for (const QString &path : sources.paths())
-            out << path << QLatin1Char('\n');
-        if (!outputWritten(out, err))
-            return ExitStatus::OutputFailed;
-        return incomplete ? ExitStatus::SomeNotRead : ExitStatus::AllRead;
-    }
-
     // Rows are printed as each file is read; a table is kept only when something needs them all.
     std::unique_ptr<ResultTable> table;
     if (everyRowNeeded(parser))
         table = std::make_unique<ResultTable>();
     RowPrinter printer(rowFormatFor(parser), out, parser.isSet(keepDuplicatesOption), table.get());
+    printer.setForTerminal(writesToTerminal(out));
     ProgressLine progressLine(err, !quietRequested(parser) && ::isatty(descriptorOf(err)) == 1);
     const auto clearHooks = qScopeGuard([&] { prompts.setBeforeWrite({}); });
     if (progressLine.isEnabled()) {

@@ -1,5 +1,7 @@
 #include "cli/consoleprompts.h"
 
+#include "cli/terminaltext.h"
+
 namespace {
 // Messages break their lines with CR or CR LF; a terminal wants LF.
 QString forTerminal(QString text) {
@@ -12,7 +14,7 @@ QString forTerminal(QString text) {
 void ConsolePrompts::message(const QString &text) {
     if (m_beforeWrite)
         m_beforeWrite();
-    m_err << forTerminal(text) << Qt::endl;
+    m_err << forReader(m_err, forTerminal(text)) << Qt::endl;
 }
 
 bool ConsolePrompts::question(const QString &) {
@@ -22,7 +24,8 @@ bool ConsolePrompts::question(const QString &) {
 void ConsolePrompts::errorReport(const QString &text) {
     if (m_beforeWrite)
         m_beforeWrite();
-    m_err << QStringLiteral("Application Error: ") << forTerminal(text) << Qt::endl;
+    m_err << QStringLiteral("Application Error: ") << forReader(m_err, forTerminal(text))
+          << Qt::endl;
 }
 
 std::optional<QString> ConsolePrompts::inputBox(const QString &, const QString &, const QString &) {

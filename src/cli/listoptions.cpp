@@ -2,6 +2,7 @@
 
 #include "cli/consoleprompts.h"
 #include "cli/modeoptions.h"
+#include "cli/terminaltext.h"
 #include "filelist/filenamefilters.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
@@ -9,10 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+// The longest path the system takes, in bytes (its final NUL aside).
+constexpr qsizetype MaxPathBytes = PATH_MAX - 1;
 
 const QCommandLineOption filesFromOption{
     QStringLiteral("files-from"),
@@ -22,7 +34,7 @@ const QCommandLineOption filesFromOption{
 const QCommandLineOption nullOption{
     QStringList{QStringLiteral("0"), QStringLiteral("null")},
     QStringLiteral("The PATHs of --files-from end with a NUL byte, not a line end (as find "
-                   "-print0 writes them).")};
+                   "-print0 writes them), and so do those --list prints.")};
 const QCommandLineOption scanOption{
     QStringLiteral("scan"),
     QStringLiteral("Add the files of DIR and all its sub-folders that have the extension given "
@@ -63,34 +75,86 @@ QString shownName(const QByteArray &name) {
     return shown;
 }
 
-// The paths a --files-from FILE names, in its order; empty entries are skipped. A name the file
-// system's encoding cannot carry back is left out, and named.
-bool readPathList(const QString &name, char separator, QStringList &paths, QString &problem,
-                  const std::function<void(const QString &, const QString &)> &onLeftOut) {
-    QFile file;
-    const bool opened = name == QStringLiteral("-")
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(name), file.open(QIODevice::ReadOnly));
-    if (!opened) {
-        problem =
-            QStringLiteral("cannot read the list of files %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    const QByteArray list = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        problem =
-            QStringLiteral("cannot read the list of files %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    for (const QByteArray &entry : list.split(separator)) {
-        if (entry.isEmpty())
+// Reads a --files-from FILE as a stream, a block at a time, and hands each entry on in order;
+// empty entries are skipped. An entry longer than any path can be is never held whole: it is
+// named and skipped to its end. A read interrupted by a signal asks stopped() whether to go on, so
+// an endless list (a pipe, /dev/zero) ends on SIGINT or SIGTERM.
+bool readEntries(int fd, char separator, const std::function<bool()> &stopped,
+                 const std::function<void(const QByteArray &)> &entry,
+                 const std::function<void(const QByteArray &)> &tooLong, QString &error) {
+    char block[64 * 1024];
+    QByteArray pending;
+    bool skipping = false; // inside an entry already named as too long
+    for (;;) {
+        if (stopped())
+            return true;
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            break;
+        const char *at = block;
+        const char *const end = block + got;
+        while (at < end) {
+            const auto *stop =
+                static_cast<const char *>(std::memchr(at, separator, size_t(end - at)));
+            const char *const pieceEnd = stop ? stop : end;
+            if (!skipping) {
+                pending.append(at, pieceEnd - at);
+                if (pending.size() > MaxPathBytes) {
+                    tooLong(pending.left(64));
+                    pending.clear();
+                    skipping = true;
+                }
+            }
+            if (stop) {
+                if (!skipping && !pending.isEmpty())
+                    entry(pending);
+                pending.clear();
+                skipping = false;
+            }
+            at = stop ? stop + 1 : end;
+        }
+    }
+    if (!skipping && !pending.isEmpty())
+        entry(pending);
+    return true;
+}
+
+// The paths a --files-from FILE names, in its order. A name the file system's encoding cannot
+// carry back, or longer than a path can be, is left out and named.
+bool readPathList(const QString &name, char separator, const std::function<bool()> &stopped,
+                  QStringList &paths, QString &problem,
+                  const std::function<void(const QString &, const QString &)> &onLeftOut) {
+    const bool standardInput = name == QStringLiteral("-");
+    const int fd = standardInput
+                       ? STDIN_FILENO
+                       : ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+    QString error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+    const auto closeFile = qScopeGuard([&] {
+        if (fd >= 0 && !standardInput)
+            ::close(fd);
+    });
+    const auto add = [&](const QByteArray &entry) {
         const QString path = QFile::decodeName(entry);
         if (QFile::encodeName(path) != entry)
             onLeftOut(shownName(entry),
                       QStringLiteral("its name is not valid in the file system's encoding"));
         else
             paths << path;
+    };
+    const auto tooLong = [&](const QByteArray &start) {
+        onLeftOut(
+            shownName(start) + QStringLiteral("..."),
+            QStringLiteral("the name is longer than a path can be (%1 bytes)").arg(MaxPathBytes));
+    };
+    if (fd < 0 || !readEntries(fd, separator, stopped, add, tooLong, error)) {
+        problem = QStringLiteral("cannot read the list of files %1: %2").arg(name, error);
+        return false;
     }
     return true;
 }
@@ -107,7 +171,7 @@ void addListOptions(QCommandLineParser &parser) {
 }
 
 bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem,
-                     bool &incomplete) {
+                     bool &incomplete, const std::function<bool()> &stopped) {
     incomplete = false;
     QStringList paths = parser.positionalArguments();
     const QStringList scans = parser.values(scanOption);
@@ -116,8 +180,8 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
         problem = QStringLiteral("no PATH given");
         return false;
     }
-    if (parser.isSet(nullOption) && lists.isEmpty()) {
-        problem = QStringLiteral("--null goes with --files-from");
+    if (parser.isSet(nullOption) && lists.isEmpty() && !parser.isSet(listOption)) {
+        problem = QStringLiteral("--null goes with --files-from or --list");
         return false;
     }
     if (lists.count(QStringLiteral("-")) > 1) {
@@ -164,15 +228,17 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
     hooks.prompts = &prompts;
     // What a scan or a list cannot carry is named, and the list is then incomplete.
     hooks.onLeftOut = [&](const QString &path, const QString &why) {
-        err << QStringLiteral("tessaline-cli: left out ") << path << QStringLiteral(": ") << why
-            << Qt::endl;
+        err << QStringLiteral("tessaline-cli: left out ") << forReader(err, path)
+            << QStringLiteral(": ") << why << Qt::endl;
         incomplete = true;
     };
     // Listed paths come after those on the command line, and are taken as they are.
     const char separator = parser.isSet(nullOption) ? '\0' : '\n';
     for (const QString &list : lists) {
-        if (!readPathList(list, separator, paths, problem, hooks.onLeftOut))
+        if (!readPathList(list, separator, stopped, paths, problem, hooks.onLeftOut))
             return false;
+        if (stopped())
+            return true;
     }
     for (const QString &path : paths) {
         // A file goes in unchanged, as a dropped file does; a folder as a dropped folder does.
@@ -193,4 +259,8 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
 
 bool listRequested(const QCommandLineParser &parser) {
     return parser.isSet(listOption);
+}
+
+QChar listEntryEnd(const QCommandLineParser &parser) {
+    return parser.isSet(nullOption) ? QChar(u'\0') : QChar(u'\n');
 }

@@ -7,6 +7,7 @@
 #include "cli/cliapp.h"
 #include "cli/consoleprompts.h"
 #include "cli/outputwatch.h"
+#include "cli/terminaltext.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"
 #include "results/preview.h"
@@ -133,7 +134,7 @@ bool outputWritten(QTextStream &out, QTextStream &err) {
 
 int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err) {
     for (const QString &row : preview.rows)
-        out << row << QLatin1Char('\n');
+        out << forReader(out, row) << QLatin1Char('\n');
     const bool written = outputWritten(out, err);
     err.flush();
     if (!written)
@@ -157,7 +158,7 @@ WrittenResults writeResults(const QCommandLineParser &parser, RowPrinter &printe
     const auto mayWrite = [&](const QString &path) {
         if (!stopped || !fileExists(path))
             return true;
-        err << QStringLiteral("tessaline-cli: the run was stopped; ") << path
+        err << QStringLiteral("tessaline-cli: the run was stopped; ") << forReader(err, path)
             << QStringLiteral(" is left as it was") << Qt::endl;
         return false;
     };

@@ -1,5 +1,6 @@
 #include "cli/rowprinter.h"
 
+#include "cli/terminaltext.h"
 #include "results/exports.h"
 #include "results/resulttable.h"
 
@@ -41,8 +42,12 @@ QString jsonString(const QString &text) {
     QString json;
     json.reserve(text.size() + 2);
     json += QLatin1Char('"');
-    const auto plain = [](QChar c) {
-        return c.unicode() >= 0x20 && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    // DEL and the C1 controls are escaped too: the same string, and none reaches a terminal raw.
+    const auto control = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    };
+    const auto plain = [&control](QChar c) {
+        return !control(c) && c != QLatin1Char('"') && c != QLatin1Char('\\');
     };
     if (std::all_of(text.cbegin(), text.cend(), plain))
         return json + text + QLatin1Char('"');
@@ -70,7 +75,7 @@ QString jsonString(const QString &text) {
             json += QStringLiteral("\\f");
             break;
         default:
-            if (c.unicode() < 0x20)
+            if (control(c))
                 json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             else
                 json += c;
@@ -153,7 +158,7 @@ void RowPrinter::appendRowsFrom(const QString &source, std::vector<ResultRow> ro
             case RowFormat::Clipboard:
                 break;
             }
-            m_out << text;
+            write(text);
         }
         flush();
         m_rowsPrinted += count;
@@ -192,9 +197,9 @@ void RowPrinter::writeHead() {
     }
     columns += QLatin1Char(']');
     if (m_format == RowFormat::Json)
-        m_out << QStringLiteral("{\"columns\":") << columns << QStringLiteral(",\"rows\":[");
+        write(QStringLiteral("{\"columns\":") + columns + QStringLiteral(",\"rows\":["));
     else
-        m_out << QStringLiteral("{\"columns\":") << columns << QStringLiteral("}\n");
+        write(QStringLiteral("{\"columns\":") + columns + QStringLiteral("}\n"));
 }
 
 void RowPrinter::printFailure(const RunFailure &failure) {
@@ -203,8 +208,8 @@ void RowPrinter::printFailure(const RunFailure &failure) {
     if (beforeWrite)
         beforeWrite();
     writeHead();
-    m_out << QStringLiteral("{\"failure\":{\"path\":") << jsonString(failure.path)
-          << QStringLiteral(",\"reason\":") << jsonString(failure.reason) << QStringLiteral("}}\n");
+    write(QStringLiteral("{\"failure\":{\"path\":") + jsonString(failure.path) +
+          QStringLiteral(",\"reason\":") + jsonString(failure.reason) + QStringLiteral("}}\n"));
     flush();
 }
 
@@ -228,20 +233,23 @@ void RowPrinter::finish(const RunReport &report) {
         }
         tail +=
             QStringLiteral("],\"message\":") + jsonString(report.message) + QStringLiteral("}\n");
-        m_out << tail;
+        write(tail);
         break;
     }
     case RowFormat::JsonLines:
         writeHead();
-        m_out << QStringLiteral("{\"message\":") << jsonString(report.message)
-              << QStringLiteral("}\n");
+        write(QStringLiteral("{\"message\":") + jsonString(report.message) + QStringLiteral("}\n"));
         break;
     case RowFormat::Clipboard:
         if (m_table)
-            m_out << Exports::clipboardText(*m_table);
+            write(Exports::clipboardText(*m_table));
         break;
     }
     flush();
+}
+
+void RowPrinter::write(const QString &text) {
+    m_out << (m_forTerminal ? withControlsShown(text) : text);
 }
 
 void RowPrinter::flush() {

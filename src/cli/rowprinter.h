@@ -45,6 +45,8 @@ public:
     void finish(const RunReport &report);
     // Nothing more is written: the reader is gone.
     void stop() { m_stopped = true; }
+    // Rows go to a terminal, where a person reads them: control characters are shown as \xNN.
+    void setForTerminal(bool forTerminal) { m_forTerminal = forTerminal; }
 
     qint64 rowsPrinted() const { return m_rowsPrinted; }
 
@@ -71,6 +73,7 @@ private:
     static Key keyOf(const ResultRow &row, RowMatch match);
 
     void writeHead();
+    void write(const QString &text);
     void flush();
     QString jsonRow(const ResultRow &row) const;
 
@@ -86,5 +89,6 @@ private:
     bool m_firstJsonRow = true;
     bool m_stopped = false;
     bool m_failed = false;
+    bool m_forTerminal = false;
     qint64 m_rowsPrinted = 0;
 };

@@ -14,13 +14,29 @@ QString ConverterPaths::systemConverter() {
     return QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
 }
 
+namespace {
+// What keeps a private folder from being made in the temporary folder, in the user's words.
+QString whyNoFolder(const QTemporaryDir &attempt) {
+    const QFileInfo temporary(QDir::tempPath());
+    if (!temporary.exists())
+        return QStringLiteral("it does not exist");
+    if (!temporary.isDir())
+        return QStringLiteral("it is not a folder");
+    if (!temporary.isWritable() || !temporary.isExecutable())
+        return QStringLiteral("you may not write in it");
+    return attempt.errorString();
+}
+} // namespace
+
 bool ConverterPaths::makeFolder() {
     if (m_folder)
         return true;
     auto folder =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaline-XXXXXX"));
     if (!folder->isValid()) {
-        m_problem = QStringLiteral("The converter could not be installed in ") + QDir::tempPath();
+        m_problem = QStringLiteral("No private folder for converted text could be made in %1: %2. "
+                                   "Set TMPDIR to a folder you may write in.")
+                        .arg(QDir::tempPath(), whyNoFolder(*folder));
         return false;
     }
     // QTemporaryDir already creates it for its owner alone; say so explicitly all the same.
