@@ -32,6 +32,7 @@
 //   100 + e  the PDF could not be opened; e is poppler's error code (1 open file, 2 bad
 //            catalog, 3 damaged, 4 encrypted, ...)
 // The text file exists only after a 0. End of input, or a malformed request, ends the worker.
+// Only these lines go to standard output: whatever the libraries print goes to standard error.
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
@@ -58,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,6 +78,10 @@ constexpr int OcrLanguageMissing = 4;
 constexpr int EmptyPageRange = 99;
 constexpr int OpenFailedBase = 100;
 
+// The answers go out here, on standard output as the worker found it. Standard output itself
+// then points at standard error, so that nothing a library prints can pass for an answer.
+int answerChannel = -1;
+
 volatile std::sig_atomic_t converting = 0;
 // The text file the conversion under way made, removed when the worker has to go mid-way. A
 // file that was there before (a device, say) is never removed.
@@ -84,13 +90,27 @@ char createdTextPath[4096] = {};
 // Set when the picture library under Tesseract could not allocate during this conversion.
 volatile std::sig_atomic_t allocationFailed = 0;
 
+// Writes a line to the parent; false when it could not. Safe in a signal handler.
+bool answer(const char *line) {
+    size_t left = std::strlen(line);
+    while (left > 0) {
+        const ssize_t written = ::write(answerChannel, line, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        line += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
 // Answers the conversion under way as out of memory and ends the worker.
 void answerOutOfMemory() {
     if (converting) {
         if (createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
-        const char answer[] = "3\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer, 2);
+        answer("3\n");
     }
     ::_exit(OutOfMemory);
 }
@@ -207,8 +227,9 @@ bool hasTooLittleText(const std::string &text) {
 
 // Says which page OCR reads now, for the caption of the file being read.
 void tellOcrPage(int page, int lastPage) {
-    std::printf("p %d %d\n", page, lastPage);
-    std::fflush(stdout);
+    char line[64];
+    std::snprintf(line, sizeof line, "p %d %d\n", page, lastPage);
+    answer(line);
 }
 
 // Pages are drawn at this resolution for Tesseract, in grey...
@@ -371,8 +392,9 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
     if (!doc->isOk())
         return OpenFailedBase + doc->getErrorCode();
     if (tellPages) {
-        std::printf("n %d\n", doc->getNumPages());
-        std::fflush(stdout);
+        char line[32];
+        std::snprintf(line, sizeof line, "n %d\n", doc->getNumPages());
+        answer(line);
     }
     if (firstPage < 1)
         firstPage = 1;
@@ -419,17 +441,32 @@ int listLanguages() {
     api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT);
     std::vector<std::string> languages;
     api.GetAvailableLanguagesAsVector(&languages);
+    std::string list;
     for (const std::string &language : languages) {
         if (language != "osd")
-            std::printf("%s\n", language.c_str());
+            list += language + '\n';
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return answer(list.c_str()) ? 0 : 1;
 #else
     return 1;
 #endif
 }
 
 void quietErrors(ErrorCategory, Goffset, const char *) {}
+
+// Keeps the answer channel to itself (see answerChannel); false when it cannot.
+bool separateAnswers() {
+    answerChannel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (answerChannel < 0)
+        return false;
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0)
+        return true;
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool moved = nowhere >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0;
+    if (nowhere >= 0)
+        ::close(nowhere);
+    return moved;
+}
 
 unsigned long optionValue(int argc, char *argv[], const char *name) {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -445,6 +482,10 @@ int main(int argc, char *argv[]) {
     // Run with --check, it only shows that it can run here.
     if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
         return 0;
+    if (!separateAnswers())
+        return 1;
+    // A text past the file size limit is a write that fails, answered 2, not the worker's end.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1 && std::strcmp(argv[1], "--languages") == 0)
         return listLanguages();
     // The worker goes with its parent, whatever ends the parent.
@@ -497,8 +538,9 @@ int main(int argc, char *argv[]) {
         createdTextPath[0] = '\0';
         ::alarm(0);
         converting = 0;
-        std::printf("%d\n", status);
-        std::fflush(stdout);
+        char line[16];
+        std::snprintf(line, sizeof line, "%d\n", status);
+        answer(line);
         // Whatever ran out of memory is left as it is: the worker goes at once.
         if (status == OutOfMemory)
             ::_exit(OutOfMemory);
