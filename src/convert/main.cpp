@@ -57,6 +57,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -254,6 +255,184 @@ void onPictureLibraryMessage(const char *message) {
         allocationFailed = 1;
 }
 
+// Language data as Tesseract reads it: a count of components, the offset of each (-1: absent),
+// then the components one after the other, each as long as the distance to the next offset. The
+// first component holds settings that Tesseract applies as it loads the language.
+constexpr uint32_t MaxDataComponents = 1000;
+constexpr size_t MaxSettingBytes = 1000;
+
+// The settings language data may make: those the published languages make, all about reading.
+// Any other could name a file for Tesseract to write, send its debug output anywhere (onto the
+// answers, say) or open windows; it is left out.
+constexpr std::string_view LanguageSettings[] = {
+    "allow_blob_division",
+    "assume_fixed_pitch_char_segment",
+    "chop_enable",
+    "classify_integer_matcher_multiplier",
+    "classify_misfit_junk_penalty",
+    "edges_children_count_limit",
+    "edges_children_fix",
+    "edges_max_children_layers",
+    "edges_max_children_per_outline",
+    "edges_use_new_outline_complexity",
+    "enable_new_segsearch",
+    "language_model_ngram_nonmatch_score",
+    "language_model_ngram_on",
+    "language_model_ngram_scale_factor",
+    "language_model_ngram_space_delimited_language",
+    "language_model_penalty_punc",
+    "language_model_use_sigmoidal_certainty",
+    "merge_fragments_in_matrix",
+    "pageseg_devanagari_split_strategy",
+    "preserve_interword_spaces",
+    "segment_nonalphabetic_script",
+    "segment_penalty_dict_nonword",
+    "segment_penalty_garbage",
+    "segsearch_max_char_wh_ratio",
+    "segsearch_max_futile_classifications",
+    "stopper_nondict_certainty_base",
+    "tessedit_char_blacklist",
+    "tessedit_load_sublangs",
+    "tessedit_ocr_engine_mode",
+    "textord_excess_blobsize",
+    "textord_force_make_prop_words",
+    "textord_max_noise_size",
+    "textord_min_linesize",
+    "textord_no_rejects",
+    "textord_noise_normratio",
+    "textord_noise_rejwords",
+    "textord_noise_sizelimit",
+    "textord_occupancy_threshold",
+    "textord_single_height_mode",
+    "textord_space_size_is_variable",
+    "textord_tabfind_aligned_gap_fraction",
+    "textord_tabfind_force_vertical_text",
+    "textord_tabfind_vertical_horizontal_mix",
+    "textord_tabfind_vertical_text",
+    "textord_tabfind_vertical_text_ratio",
+    "textord_tabvector_vertical_box_ratio",
+    "textord_tabvector_vertical_gap_fraction",
+    "textord_use_cjk_fp_model",
+    "tosp_force_wordbreak_on_punct",
+    "tosp_old_sp_kn_th_factor",
+    "tosp_old_to_constrain_sp_kn",
+    "tosp_old_to_method",
+    "tosp_only_small_gaps_for_kern",
+    "tosp_use_pre_chopping",
+};
+
+// Tesseract's language names ("eng", "chi_sim", "eng+deu"), nothing that reaches outside its data
+// folder.
+bool isLanguageName(std::string_view language) {
+    return !language.empty() && std::all_of(language.cbegin(), language.cend(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
+    });
+}
+
+// The settings text with only the allowed settings, each line written anew as "name value", so
+// that Tesseract reads exactly what was judged here.
+std::string allowedSettings(std::string_view text) {
+    std::string kept;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        const size_t nameEnd = line.find_first_of(" \t");
+        if (nameEnd == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(0, nameEnd);
+        const std::string_view value = line.substr(line.find_first_not_of(" \t", nameEnd));
+        const bool known = std::find(std::cbegin(LanguageSettings), std::cend(LanguageSettings),
+                                     name) != std::cend(LanguageSettings);
+        const bool plain = value.size() <= MaxSettingBytes &&
+                           std::none_of(value.cbegin(), value.cend(), [](char c) {
+                               return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                           });
+        if (!known || !plain || (name == "tessedit_load_sublangs" && !isLanguageName(value)))
+            continue;
+        kept.append(name).append(1, ' ').append(value).append(1, '\n');
+    }
+    return kept;
+}
+
+// Reads language data for Tesseract with its settings cut down to the allowed ones; false for
+// data whose layout is not as described above.
+bool readLanguageData(const char *fileName, std::vector<char> *data) {
+    std::FILE *file = std::fopen(fileName, "rb");
+    if (!file)
+        return false;
+    data->clear();
+    char chunk[64 * 1024];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        data->insert(data->end(), chunk, chunk + read);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    const size_t size = data->size();
+    uint32_t count = 0;
+    if (!whole || size < sizeof count)
+        return false;
+    std::memcpy(&count, data->data(), sizeof count);
+    // Data written on a machine of the other byte order is read swapped, and stays so.
+    const bool swapped = count > MaxDataComponents;
+    if (swapped)
+        count = __builtin_bswap32(count);
+    const size_t header = sizeof count + size_t(count) * sizeof(int64_t);
+    if (count == 0 || count > MaxDataComponents || size < header)
+        return false;
+    std::vector<int64_t> offsets(count);
+    std::memcpy(offsets.data(), data->data() + sizeof count, count * sizeof(int64_t));
+    int64_t last = 0;
+    for (int64_t &offset : offsets) {
+        if (swapped)
+            offset = int64_t(__builtin_bswap64(uint64_t(offset)));
+        if (offset == -1)
+            continue;
+        if (offset < last || offset > int64_t(size))
+            return false;
+        last = offset;
+    }
+    if (offsets[0] < 0)
+        return true;
+    size_t next = 1;
+    while (next < count && offsets[next] == -1)
+        ++next;
+    const int64_t settingsSize = (next < count ? offsets[next] : int64_t(size)) - offsets[0];
+    if (settingsSize > int64_t(size - header))
+        return false;
+    const std::string kept =
+        allowedSettings(std::string_view(data->data() + header, size_t(settingsSize)));
+    // The settings kept stand in the place of the settings; the components after them move.
+    const int64_t shift = int64_t(kept.size()) - settingsSize;
+    if (kept.empty())
+        offsets[0] = -1;
+    for (size_t i = 1; i < count; ++i) {
+        if (offsets[i] >= 0)
+            offsets[i] += shift;
+    }
+    std::vector<char> rewritten(data->cbegin(), data->cbegin() + sizeof count);
+    for (int64_t offset : offsets) {
+        const auto bytes = swapped ? __builtin_bswap64(uint64_t(offset)) : uint64_t(offset);
+        const char *from = reinterpret_cast<const char *>(&bytes);
+        rewritten.insert(rewritten.end(), from, from + sizeof bytes);
+    }
+    rewritten.insert(rewritten.end(), kept.cbegin(), kept.cend());
+    rewritten.insert(rewritten.end(),
+                     data->cbegin() + std::ptrdiff_t(header + size_t(settingsSize)), data->cend());
+    *data = std::move(rewritten);
+    return true;
+}
+
+// Loads Tesseract with the language, its data read through readLanguageData; 0 when it loaded.
+int loadLanguage(tesseract::TessBaseAPI &api, const char *language) {
+    // Tesseract's debug output, which no setting of the data can redirect now, goes nowhere.
+    api.SetVariable("debug_file", "/dev/null");
+    return api.Init(nullptr, 0, language, tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
+                    false, readLanguageData);
+}
+
 // Tesseract, loaded once per worker with the language asked for, again only when it changes. It
 // goes before the worker ends, while Tesseract's own caches are still there to take it back.
 class Recogniser {
@@ -261,16 +440,10 @@ public:
     bool use(const std::string &language) {
         if (m_api && language == m_language)
             return true;
-        // Tesseract's names ("eng", "chi_sim", "eng+deu"), and nothing that reaches outside its
-        // data folder.
-        const bool named = std::all_of(language.cbegin(), language.cend(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
-        });
-        if (language.empty() || !named)
+        if (!isLanguageName(language))
             return false;
         m_api = std::make_unique<tesseract::TessBaseAPI>();
-        m_api->SetVariable("debug_file", "/dev/null");
-        if (m_api->Init(nullptr, language.c_str(), tesseract::OEM_DEFAULT) != 0) {
+        if (loadLanguage(*m_api, language.c_str()) != 0) {
             m_api.reset();
             return false;
         }
@@ -436,9 +609,8 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
 int listLanguages() {
 #if defined(TESSALINE_OCR)
     tesseract::TessBaseAPI api;
-    api.SetVariable("debug_file", "/dev/null");
     // The languages are looked for where Init looked, whether or not its default loaded.
-    api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT);
+    loadLanguage(api, nullptr);
     std::vector<std::string> languages;
     api.GetAvailableLanguagesAsVector(&languages);
     std::string list;
