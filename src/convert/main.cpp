@@ -61,6 +61,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -239,11 +240,98 @@ constexpr double OcrDpi = 300;
 constexpr double MaxOcrPixels = 64.0 * 1024 * 1024;
 constexpr double MaxOcrSide = 30000;
 
+// While a page is drawn for OCR: poppler's renderer leaves out what it cannot allocate (a
+// transparency group, a scaled picture) and goes on, saying so only on standard error ("Out of
+// memory", "Bogus memory allocation size"), caught here, or in an error message.
+volatile std::sig_atomic_t drawingForOcr = 0;
+volatile std::sig_atomic_t drawingFailed = 0;
+volatile std::sig_atomic_t drawingMessages = -1;
+
+// True when what was written to the file tells of a failed allocation. Safe in a signal handler.
+bool saysOutOfMemory(int file) {
+    constexpr char Word[] = "memory";
+    constexpr size_t WordLength = sizeof Word - 1;
+    char chunk[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t read = ::pread(file, chunk, sizeof chunk, at);
+        if (read < ssize_t(WordLength))
+            return false;
+        if (::memmem(chunk, size_t(read), Word, WordLength))
+            return true;
+        // The next chunk overlaps this one by less than the word, so no word is cut in two.
+        at += read - ssize_t(WordLength - 1);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reports on standard error, and no report may be lost in a file: there is no
+// memory limit to run out of there.
+constexpr bool WatchStandardError = false;
+#else
+constexpr bool WatchStandardError = true;
+#endif
+
+// Standard error goes to a file of its own while the page is drawn, for saysOutOfMemory to
+// read; what was said there is passed on to standard error after.
+class OcrDrawing {
+public:
+    OcrDrawing() {
+        drawingFailed = 0;
+        drawingForOcr = 1;
+        if (!WatchStandardError)
+            return;
+        m_standardError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int messages = ::memfd_create("tessaline-drawing", MFD_CLOEXEC);
+        // Without the file the drawing cannot be vouched for.
+        if (m_standardError < 0 || messages < 0 || ::dup2(messages, STDERR_FILENO) < 0) {
+            if (messages >= 0)
+                ::close(messages);
+            restore();
+            throw std::bad_alloc();
+        }
+        drawingMessages = messages;
+    }
+    ~OcrDrawing() { restore(); }
+    OcrDrawing(const OcrDrawing &) = delete;
+    OcrDrawing &operator=(const OcrDrawing &) = delete;
+
+    // False when the renderer left something out for want of memory.
+    bool whole() const { return !drawingFailed && !saysOutOfMemory(drawingMessages); }
+
+private:
+    void restore() {
+        drawingForOcr = 0;
+        if (m_standardError >= 0) {
+            ::dup2(m_standardError, STDERR_FILENO);
+            ::close(m_standardError);
+            m_standardError = -1;
+        }
+        const int messages = drawingMessages;
+        drawingMessages = -1;
+        if (messages < 0)
+            return;
+        char chunk[4096];
+        ssize_t read = 0;
+        for (off_t at = 0;
+             at < 64 * 1024 && (read = ::pread(messages, chunk, sizeof chunk, at)) > 0;
+             at += read) {
+            if (::write(STDERR_FILENO, chunk, size_t(read)) != read)
+                break;
+        }
+        ::close(messages);
+    }
+
+    int m_standardError = -1;
+};
+
 // The picture library goes on with a null picture when an allocation fails, and Tesseract may
-// then crash on it: a crash after such a failure is the memory limit at work too. Any other
-// crash stays a crash.
+// then crash on it, as the renderer may after one: a crash after such a failure is the memory
+// limit at work too. Any other crash stays a crash.
 void onCrash(int signal) {
-    if (converting && allocationFailed)
+    const int messages = drawingMessages;
+    if (converting && (allocationFailed || drawingFailed ||
+                       (drawingForOcr && messages >= 0 && saysOutOfMemory(messages))))
         answerOutOfMemory();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -460,7 +548,13 @@ public:
             dpi = std::min(dpi, std::sqrt(MaxOcrPixels / (widthInches * heightInches)));
             dpi = std::min(dpi, MaxOcrSide / std::max(widthInches, heightInches));
         }
-        doc.displayPage(&renderer, page, dpi, dpi, 0, true, false, false);
+        {
+            // A page drawn in part would be read in part, as if the rest had no text.
+            const OcrDrawing drawing;
+            doc.displayPage(&renderer, page, dpi, dpi, 0, true, false, false);
+            if (!drawing.whole())
+                throw std::bad_alloc();
+        }
         SplashBitmap *bitmap = renderer.getBitmap();
         if (bitmap && !bitmap->getDataPtr())
             throw std::bad_alloc();
@@ -624,7 +718,17 @@ int listLanguages() {
 #endif
 }
 
-void quietErrors(ErrorCategory, Goffset, const char *) {}
+// Poppler's messages are not shown; one that tells of a failed allocation while a page is drawn
+// for OCR means the page was not drawn whole.
+void onPopplerError(ErrorCategory, Goffset, const char *message) {
+#if defined(TESSALINE_OCR)
+    if (drawingForOcr && message &&
+        (::strcasestr(message, "alloc") || ::strcasestr(message, "memory")))
+        drawingFailed = 1;
+#else
+    (void)message;
+#endif
+}
 
 // Keeps the answer channel to itself (see answerChannel); false when it cannot.
 bool separateAnswers() {
@@ -688,7 +792,7 @@ int main(int argc, char *argv[]) {
 #endif
 
     globalParams = std::make_unique<GlobalParams>();
-    setErrorCallback(quietErrors);
+    setErrorCallback(onPopplerError);
     Recogniser recogniser;
     std::string pdfPath, textPath, password, first, last, ocrLanguage, tellPages;
     while (readField(pdfPath) && readField(textPath) && readField(password) && readField(first) &&
