@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
@@ -83,6 +85,78 @@ QSettings storedSettings() {
     return QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
 }
 
+// The lines as a scanner at 150 dpi would see them on an A4 page: a grey picture.
+QImage scannedLines(const QStringList &lines) {
+    QImage scan(1240, 1754, QImage::Format_Grayscale8);
+    scan.fill(Qt::white);
+    QPainter painter(&scan);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(38);
+    painter.setFont(font);
+    int y = 150;
+    for (const QString &line : lines) {
+        painter.drawText(115, y, line);
+        y += 60;
+    }
+    return scan;
+}
+
+// A PDF of the given objects, numbered from 1, the first being the catalog.
+QByteArray assemblePdf(const QList<QByteArray> &objects) {
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray pdfStream(const QByteArray &dictionary, const QByteArray &data) {
+    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
+           data + "\nendstream";
+}
+
+// A page of width by height points holding only the scan of the lines, drawn inside `groups`
+// isolated transparency groups nested one in the other: the renderer draws each group on a
+// page-sized picture of its own.
+void writeGroupedScan(const QString &path, const QStringList &lines, int groups, int width,
+                      int height) {
+    const QImage scan = scannedLines(lines);
+    QByteArray pixels;
+    for (int y = 0; y < scan.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(scan.constScanLine(y)), scan.width());
+    const QByteArray size = QByteArray::number(width) + ' ' + QByteArray::number(height);
+    const QByteArray fill =
+        "q " + QByteArray::number(width) + " 0 0 " + QByteArray::number(height) + " 0 0 cm /X Do Q";
+    // Object 4 is the page's content, 5 to 4 + groups the groups, the last one the scan.
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
+                                  "] /Contents 4 0 R /Resources << /XObject << /X 5 0 R >> >> >>",
+                              pdfStream({}, groups > 0 ? "/X Do" : fill)};
+    for (int group = 0; group < groups; ++group) {
+        const bool innermost = group == groups - 1;
+        objects << pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 " + size +
+                                 "] /Group << /S /Transparency /I true >> /Resources << /XObject "
+                                 "<< /X " +
+                                 QByteArray::number(objects.size() + 2) + " 0 R >> >>",
+                             innermost ? fill : "/X Do");
+    }
+    objects << pdfStream("/Type /XObject /Subtype /Image /Width " +
+                             QByteArray::number(scan.width()) + " /Height " +
+                             QByteArray::number(scan.height()) +
+                             " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                         qCompress(pixels).mid(4));
+    writeFile(path, assemblePdf(objects));
+}
+
 // Tesseract finds no language while this lives: its data folder is an empty one.
 class NoLanguages {
 public:
@@ -111,6 +185,8 @@ private Q_SLOTS:
         writeScannedPdf(path(QStringLiteral("two scans.pdf")), {{Pangrams, true}, {Closing, true}});
         writeImagePdf(path(QStringLiteral("bars.pdf")));
         writeBlankPagesPdf(path(QStringLiteral("posters.pdf")), 6, 5000);
+        writeGroupedScan(path(QStringLiteral("groups.pdf")), Invoice, 16, 595, 842);
+        writeGroupedScan(path(QStringLiteral("poster scan.pdf")), Invoice, 0, 3000, 4200);
     }
 
     void init() { storedSettings().clear(); }
@@ -313,6 +389,48 @@ private Q_SLOTS:
         QVERIFY2(run.elapsed() < 5000, qPrintable(QString::number(run.elapsed())));
         // A fresh worker reads the next file.
         QCOMPARE(h.results.count(), 4);
+    }
+
+    void aPageDrawnInPartRanOutOfMemory_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("megabytes");
+        // Each group takes two page-sized pictures of 8.7 MB: sixteen of them are past the limit,
+        // the page itself is not.
+        QTest::newRow("nested transparency groups") << "groups.pdf" << 256;
+        // The page's picture takes 64 MB, and so does the scan scaled to it.
+        QTest::newRow("a poster-sized scan") << "poster scan.pdf" << 140;
+    }
+    void aPageDrawnInPartRanOutOfMemory() {
+#ifdef TESSALINE_ADDRESS_SANITIZER
+        QSKIP("AddressSanitizer needs more address space than any limit leaves");
+#endif
+        QFETCH(QString, file);
+        QFETCH(int, megabytes);
+        // The renderer leaves out what it cannot allocate: the page is not read as if it had
+        // no text.
+        TextCache cache;
+        auto limited = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
+        limited->setMemoryLimit(megabytes);
+        RunHarness h;
+        h.service = limited;
+        h.cache = &cache;
+        h.ocrLanguage = English;
+        h.sources.append({path(file)});
+        RunReport report = h.run();
+        QCOMPARE(int(report.failures.size()), 1);
+        QCOMPARE(report.failures[0].reason, RunReasons::OutOfMemory);
+        QCOMPARE(h.results.count(), 0);
+
+        // Nothing read in part was kept: without the limit the page is read whole.
+        RunHarness whole;
+        whole.cache = &cache;
+        whole.ocrLanguage = English;
+        whole.sources.append({path(file)});
+        report = whole.run();
+        QVERIFY(report.failures.empty());
+        const QString lines = whole.firstCells().join(u'\n');
+        QVERIFY2(accuracy(lines, QStringList(Invoice.mid(0, 3) << Invoice[4]).join(u'\n')) >= 0.98,
+                 qPrintable(lines));
     }
 
     void theWindowOffersOcrWhereItRuns() {

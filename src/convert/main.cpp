@@ -32,6 +32,8 @@
 //   100 + e  the PDF could not be opened; e is poppler's error code (1 open file, 2 bad
 //            catalog, 3 damaged, 4 encrypted, ...)
 // The text file exists only after a 0. End of input, or a malformed request, ends the worker.
+// Only these lines go to standard output: whatever the libraries print goes to standard error.
+
 #include <Catalog.h>
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
@@ -57,8 +59,11 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -77,6 +82,10 @@ constexpr int OcrLanguageMissing = 4;
 constexpr int EmptyPageRange = 99;
 constexpr int OpenFailedBase = 100;
 
+// The answers go out here, on standard output as the worker found it. Standard output itself
+// then points at standard error, so that nothing a library prints can pass for an answer.
+int answerChannel = -1;
+
 volatile std::sig_atomic_t converting = 0;
 // The text file the conversion under way made, removed when the worker has to go mid-way. A
 // file that was there before (a device, say) is never removed.
@@ -85,13 +94,27 @@ char createdTextPath[4096] = {};
 // Set when the picture library under Tesseract could not allocate during this conversion.
 volatile std::sig_atomic_t allocationFailed = 0;
 
+// Writes a line to the parent; false when it could not. Safe in a signal handler.
+bool answer(const char *line) {
+    size_t left = std::strlen(line);
+    while (left > 0) {
+        const ssize_t written = ::write(answerChannel, line, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        line += written;
+        left -= size_t(written);
+    }
+    return true;
+}
+
 // Answers the conversion under way as out of memory and ends the worker.
 void answerOutOfMemory() {
     if (converting) {
         if (createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
-        const char answer[] = "3\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer, 2);
+        answer("3\n");
     }
     ::_exit(OutOfMemory);
 }
@@ -208,8 +231,9 @@ bool hasTooLittleText(const std::string &text) {
 
 // Says which page OCR reads now, for the caption of the file being read.
 void tellOcrPage(int page, int lastPage) {
-    std::printf("p %d %d\n", page, lastPage);
-    std::fflush(stdout);
+    char line[64];
+    std::snprintf(line, sizeof line, "p %d %d\n", page, lastPage);
+    answer(line);
 }
 
 // Pages are drawn at this resolution for Tesseract, in grey...
@@ -218,11 +242,98 @@ constexpr double OcrDpi = 300;
 constexpr double MaxOcrPixels = 64.0 * 1024 * 1024;
 constexpr double MaxOcrSide = 30000;
 
+// While a page is drawn for OCR: poppler's renderer leaves out what it cannot allocate (a
+// transparency group, a scaled picture) and goes on, saying so only on standard error ("Out of
+// memory", "Bogus memory allocation size"), caught here, or in an error message.
+volatile std::sig_atomic_t drawingForOcr = 0;
+volatile std::sig_atomic_t drawingFailed = 0;
+volatile std::sig_atomic_t drawingMessages = -1;
+
+// True when what was written to the file tells of a failed allocation. Safe in a signal handler.
+bool saysOutOfMemory(int file) {
+    constexpr char Word[] = "memory";
+    constexpr size_t WordLength = sizeof Word - 1;
+    char chunk[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t read = ::pread(file, chunk, sizeof chunk, at);
+        if (read < ssize_t(WordLength))
+            return false;
+        if (::memmem(chunk, size_t(read), Word, WordLength))
+            return true;
+        // The next chunk overlaps this one by less than the word, so no word is cut in two.
+        at += read - ssize_t(WordLength - 1);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reports on standard error, and no report may be lost in a file: there is no
+// memory limit to run out of there.
+constexpr bool WatchStandardError = false;
+#else
+constexpr bool WatchStandardError = true;
+#endif
+
+// Standard error goes to a file of its own while the page is drawn, for saysOutOfMemory to
+// read; what was said there is passed on to standard error after.
+class OcrDrawing {
+public:
+    OcrDrawing() {
+        drawingFailed = 0;
+        drawingForOcr = 1;
+        if (!WatchStandardError)
+            return;
+        m_standardError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int messages = ::memfd_create("tessaline-drawing", MFD_CLOEXEC);
+        // Without the file the drawing cannot be vouched for.
+        if (m_standardError < 0 || messages < 0 || ::dup2(messages, STDERR_FILENO) < 0) {
+            if (messages >= 0)
+                ::close(messages);
+            restore();
+            throw std::bad_alloc();
+        }
+        drawingMessages = messages;
+    }
+    ~OcrDrawing() { restore(); }
+    OcrDrawing(const OcrDrawing &) = delete;
+    OcrDrawing &operator=(const OcrDrawing &) = delete;
+
+    // False when the renderer left something out for want of memory.
+    bool whole() const { return !drawingFailed && !saysOutOfMemory(drawingMessages); }
+
+private:
+    void restore() {
+        drawingForOcr = 0;
+        if (m_standardError >= 0) {
+            ::dup2(m_standardError, STDERR_FILENO);
+            ::close(m_standardError);
+            m_standardError = -1;
+        }
+        const int messages = drawingMessages;
+        drawingMessages = -1;
+        if (messages < 0)
+            return;
+        char chunk[4096];
+        ssize_t read = 0;
+        for (off_t at = 0;
+             at < 64 * 1024 && (read = ::pread(messages, chunk, sizeof chunk, at)) > 0;
+             at += read) {
+            if (::write(STDERR_FILENO, chunk, size_t(read)) != read)
+                break;
+        }
+        ::close(messages);
+    }
+
+    int m_standardError = -1;
+};
+
 // The picture library goes on with a null picture when an allocation fails, and Tesseract may
-// then crash on it: a crash after such a failure is the memory limit at work too. Any other
-// crash stays a crash.
+// then crash on it, as the renderer may after one: a crash after such a failure is the memory
+// limit at work too. Any other crash stays a crash.
 void onCrash(int signal) {
-    if (converting && allocationFailed)
+    const int messages = drawingMessages;
+    if (converting && (allocationFailed || drawingFailed ||
+                       (drawingForOcr && messages >= 0 && saysOutOfMemory(messages))))
         answerOutOfMemory();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -234,6 +345,184 @@ void onPictureLibraryMessage(const char *message) {
         allocationFailed = 1;
 }
 
+// Language data as Tesseract reads it: a count of components, the offset of each (-1: absent),
+// then the components one after the other, each as long as the distance to the next offset. The
+// first component holds settings that Tesseract applies as it loads the language.
+constexpr uint32_t MaxDataComponents = 1000;
+constexpr size_t MaxSettingBytes = 1000;
+
+// The settings language data may make: those the published languages make, all about reading.
+// Any other could name a file for Tesseract to write, send its debug output anywhere (onto the
+// answers, say) or open windows; it is left out.
+constexpr std::string_view LanguageSettings[] = {
+    "allow_blob_division",
+    "assume_fixed_pitch_char_segment",
+    "chop_enable",
+    "classify_integer_matcher_multiplier",
+    "classify_misfit_junk_penalty",
+    "edges_children_count_limit",
+    "edges_children_fix",
+    "edges_max_children_layers",
+    "edges_max_children_per_outline",
+    "edges_use_new_outline_complexity",
+    "enable_new_segsearch",
+    "language_model_ngram_nonmatch_score",
+    "language_model_ngram_on",
+    "language_model_ngram_scale_factor",
+    "language_model_ngram_space_delimited_language",
+    "language_model_penalty_punc",
+    "language_model_use_sigmoidal_certainty",
+    "merge_fragments_in_matrix",
+    "pageseg_devanagari_split_strategy",
+    "preserve_interword_spaces",
+    "segment_nonalphabetic_script",
+    "segment_penalty_dict_nonword",
+    "segment_penalty_garbage",
+    "segsearch_max_char_wh_ratio",
+    "segsearch_max_futile_classifications",
+    "stopper_nondict_certainty_base",
+    "tessedit_char_blacklist",
+    "tessedit_load_sublangs",
+    "tessedit_ocr_engine_mode",
+    "textord_excess_blobsize",
+    "textord_force_make_prop_words",
+    "textord_max_noise_size",
+    "textord_min_linesize",
+    "textord_no_rejects",
+    "textord_noise_normratio",
+    "textord_noise_rejwords",
+    "textord_noise_sizelimit",
+    "textord_occupancy_threshold",
+    "textord_single_height_mode",
+    "textord_space_size_is_variable",
+    "textord_tabfind_aligned_gap_fraction",
+    "textord_tabfind_force_vertical_text",
+    "textord_tabfind_vertical_horizontal_mix",
+    "textord_tabfind_vertical_text",
+    "textord_tabfind_vertical_text_ratio",
+    "textord_tabvector_vertical_box_ratio",
+    "textord_tabvector_vertical_gap_fraction",
+    "textord_use_cjk_fp_model",
+    "tosp_force_wordbreak_on_punct",
+    "tosp_old_sp_kn_th_factor",
+    "tosp_old_to_constrain_sp_kn",
+    "tosp_old_to_method",
+    "tosp_only_small_gaps_for_kern",
+    "tosp_use_pre_chopping",
+};
+
+// Tesseract's language names ("eng", "chi_sim", "eng+deu"), nothing that reaches outside its data
+// folder.
+bool isLanguageName(std::string_view language) {
+    return !language.empty() && std::all_of(language.cbegin(), language.cend(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
+    });
+}
+
+// The settings text with only the allowed settings, each line written anew as "name value", so
+// that Tesseract reads exactly what was judged here.
+std::string allowedSettings(std::string_view text) {
+    std::string kept;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        const size_t nameEnd = line.find_first_of(" \t");
+        if (nameEnd == std::string_view::npos)
+            continue;
+        const std::string_view name = line.substr(0, nameEnd);
+        const std::string_view value = line.substr(line.find_first_not_of(" \t", nameEnd));
+        const bool known = std::find(std::cbegin(LanguageSettings), std::cend(LanguageSettings),
+                                     name) != std::cend(LanguageSettings);
+        const bool plain = value.size() <= MaxSettingBytes &&
+                           std::none_of(value.cbegin(), value.cend(), [](char c) {
+                               return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                           });
+        if (!known || !plain || (name == "tessedit_load_sublangs" && !isLanguageName(value)))
+            continue;
+        kept.append(name).append(1, ' ').append(value).append(1, '\n');
+    }
+    return kept;
+}
+
+// Reads language data for Tesseract with its settings cut down to the allowed ones; false for
+// data whose layout is not as described above.
+bool readLanguageData(const char *fileName, std::vector<char> *data) {
+    std::FILE *file = std::fopen(fileName, "rb");
+    if (!file)
+        return false;
+    data->clear();
+    char chunk[64 * 1024];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        data->insert(data->end(), chunk, chunk + read);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    const size_t size = data->size();
+    uint32_t count = 0;
+    if (!whole || size < sizeof count)
+        return false;
+    std::memcpy(&count, data->data(), sizeof count);
+    // Data written on a machine of the other byte order is read swapped, and stays so.
+    const bool swapped = count > MaxDataComponents;
+    if (swapped)
+        count = __builtin_bswap32(count);
+    const size_t header = sizeof count + size_t(count) * sizeof(int64_t);
+    if (count == 0 || count > MaxDataComponents || size < header)
+        return false;
+    std::vector<int64_t> offsets(count);
+    std::memcpy(offsets.data(), data->data() + sizeof count, count * sizeof(int64_t));
+    int64_t last = 0;
+    for (int64_t &offset : offsets) {
+        if (swapped)
+            offset = int64_t(__builtin_bswap64(uint64_t(offset)));
+        if (offset == -1)
+            continue;
+        if (offset < last || offset > int64_t(size))
+            return false;
+        last = offset;
+    }
+    if (offsets[0] < 0)
+        return true;
+    size_t next = 1;
+    while (next < count && offsets[next] == -1)
+        ++next;
+    const int64_t settingsSize = (next < count ? offsets[next] : int64_t(size)) - offsets[0];
+    if (settingsSize > int64_t(size - header))
+        return false;
+    const std::string kept =
+        allowedSettings(std::string_view(data->data() + header, size_t(settingsSize)));
+    // The settings kept stand in the place of the settings; the components after them move.
+    const int64_t shift = int64_t(kept.size()) - settingsSize;
+    if (kept.empty())
+        offsets[0] = -1;
+    for (size_t i = 1; i < count; ++i) {
+        if (offsets[i] >= 0)
+            offsets[i] += shift;
+    }
+    std::vector<char> rewritten(data->cbegin(), data->cbegin() + sizeof count);
+    for (int64_t offset : offsets) {
+        const auto bytes = swapped ? __builtin_bswap64(uint64_t(offset)) : uint64_t(offset);
+        const char *from = reinterpret_cast<const char *>(&bytes);
+        rewritten.insert(rewritten.end(), from, from + sizeof bytes);
+    }
+    rewritten.insert(rewritten.end(), kept.cbegin(), kept.cend());
+    rewritten.insert(rewritten.end(),
+                     data->cbegin() + std::ptrdiff_t(header + size_t(settingsSize)), data->cend());
+    *data = std::move(rewritten);
+    return true;
+}
+
+// Loads Tesseract with the language, its data read through readLanguageData; 0 when it loaded.
+int loadLanguage(tesseract::TessBaseAPI &api, const char *language) {
+    // Tesseract's debug output, which no setting of the data can redirect now, goes nowhere.
+    api.SetVariable("debug_file", "/dev/null");
+    return api.Init(nullptr, 0, language, tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
+                    false, readLanguageData);
+}
+
 // Tesseract, loaded once per worker with the language asked for, again only when it changes. It
 // goes before the worker ends, while Tesseract's own caches are still there to take it back.
 class Recogniser {
@@ -241,16 +530,10 @@ public:
     bool use(const std::string &language) {
         if (m_api && language == m_language)
             return true;
-        // Tesseract's names ("eng", "chi_sim", "eng+deu"), and nothing that reaches outside its
-        // data folder.
-        const bool named = std::all_of(language.cbegin(), language.cend(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+';
-        });
-        if (language.empty() || !named)
+        if (!isLanguageName(language))
             return false;
         m_api = std::make_unique<tesseract::TessBaseAPI>();
-        m_api->SetVariable("debug_file", "/dev/null");
-        if (m_api->Init(nullptr, language.c_str(), tesseract::OEM_DEFAULT) != 0) {
+        if (loadLanguage(*m_api, language.c_str()) != 0) {
             m_api.reset();
             return false;
         }
@@ -267,7 +550,13 @@ public:
             dpi = std::min(dpi, std::sqrt(MaxOcrPixels / (widthInches * heightInches)));
             dpi = std::min(dpi, MaxOcrSide / std::max(widthInches, heightInches));
         }
-        doc.displayPage(&renderer, page, dpi, dpi, 0, true, false, false);
+        {
+            // A page drawn in part would be read in part, as if the rest had no text.
+            const OcrDrawing drawing;
+            doc.displayPage(&renderer, page, dpi, dpi, 0, true, false, false);
+            if (!drawing.whole())
+                throw std::bad_alloc();
+        }
         SplashBitmap *bitmap = renderer.getBitmap();
         if (bitmap && !bitmap->getDataPtr())
             throw std::bad_alloc();
@@ -382,8 +671,9 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
         return OpenFailedBase + doc->getErrorCode();
     const int pages = pageCount(*doc);
     if (tellPages) {
-        std::printf("n %d\n", pages);
-        std::fflush(stdout);
+        char line[32];
+        std::snprintf(line, sizeof line, "n %d\n", pages);
+        answer(line);
     }
     if (firstPage < 1)
         firstPage = 1;
@@ -425,22 +715,46 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
 int listLanguages() {
 #if defined(TESSALINE_OCR)
     tesseract::TessBaseAPI api;
-    api.SetVariable("debug_file", "/dev/null");
     // The languages are looked for where Init looked, whether or not its default loaded.
-    api.Init(nullptr, nullptr, tesseract::OEM_DEFAULT);
+    loadLanguage(api, nullptr);
     std::vector<std::string> languages;
     api.GetAvailableLanguagesAsVector(&languages);
+    std::string list;
     for (const std::string &language : languages) {
         if (language != "osd")
-            std::printf("%s\n", language.c_str());
+            list += language + '\n';
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return answer(list.c_str()) ? 0 : 1;
 #else
     return 1;
 #endif
 }
 
-void quietErrors(ErrorCategory, Goffset, const char *) {}
+// Poppler's messages are not shown; one that tells of a failed allocation while a page is drawn
+// for OCR means the page was not drawn whole.
+void onPopplerError(ErrorCategory, Goffset, const char *message) {
+#if defined(TESSALINE_OCR)
+    if (drawingForOcr && message &&
+        (::strcasestr(message, "alloc") || ::strcasestr(message, "memory")))
+        drawingFailed = 1;
+#else
+    (void)message;
+#endif
+}
+
+// Keeps the answer channel to itself (see answerChannel); false when it cannot.
+bool separateAnswers() {
+    answerChannel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (answerChannel < 0)
+        return false;
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0)
+        return true;
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool moved = nowhere >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0;
+    if (nowhere >= 0)
+        ::close(nowhere);
+    return moved;
+}
 
 unsigned long optionValue(int argc, char *argv[], const char *name) {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -456,6 +770,10 @@ int main(int argc, char *argv[]) {
     // Run with --check, it only shows that it can run here.
     if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
         return 0;
+    if (!separateAnswers())
+        return 1;
+    // A text past the file size limit is a write that fails, answered 2, not the worker's end.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1 && std::strcmp(argv[1], "--languages") == 0)
         return listLanguages();
     // The worker goes with its parent, whatever ends the parent.
@@ -486,7 +804,7 @@ int main(int argc, char *argv[]) {
 #endif
 
     globalParams = std::make_unique<GlobalParams>();
-    setErrorCallback(quietErrors);
+    setErrorCallback(onPopplerError);
     Recogniser recogniser;
     std::string pdfPath, textPath, password, first, last, ocrLanguage, tellPages;
     while (readField(pdfPath) && readField(textPath) && readField(password) && readField(first) &&
@@ -508,8 +826,9 @@ int main(int argc, char *argv[]) {
         createdTextPath[0] = '\0';
         ::alarm(0);
         converting = 0;
-        std::printf("%d\n", status);
-        std::fflush(stdout);
+        char line[16];
+        std::snprintf(line, sizeof line, "%d\n", status);
+        answer(line);
         // Whatever ran out of memory is left as it is: the worker goes at once.
         if (status == OutOfMemory)
             ::_exit(OutOfMemory);
