@@ -498,8 +498,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("smallDisk");   // the old files' folder on a disk of 64 KiB
         QTest::addColumn<QString>("failure");  // empty: saved
         // The limit binds the temporary copy as well; the small disk only the old files.
-        QTest::newRow("full disk")
-            << qint64(64 * 1024) << false << QStringLiteral(": File too large");
+        QTest::newRow("full disk") << qint64(64 * 1024) << false
+                                   << QStringLiteral(": File too large (its temporary copy in %1)");
         QTest::newRow("full disk, room for the temporary copy")
             << qint64(0) << true << QStringLiteral(": No space left on device");
         QTest::newRow("room enough") << qint64(0) << false << QString();
@@ -603,7 +603,9 @@ private Q_SLOTS:
             QCOMPARE(readAll(here.filePath(QStringLiteral("kept/comma.txt"))), comma);
         } else {
             QCOMPARE(err.count(QStringLiteral("Application Error")), 2);
-            QCOMPARE(err.count(failure), 2);
+            QCOMPARE(err.count(QString(failure).replace(QStringLiteral("%1"),
+                                                        here.filePath(QStringLiteral("temp")))),
+                     2);
             for (const QString &name : names)
                 QCOMPARE(readAll(here.filePath(QStringLiteral("kept/") + name)), old);
         }

@@ -387,12 +387,12 @@ void ReplacingFile::openInPlace(bool throughProc) {
         refuse(systemError(errno));
     if (!S_ISREG(opened.st_mode))
         refuse(QStringLiteral("it changed while it was opened."));
-    const QString folder = QDir::tempPath();
-    QByteArray pattern = QFile::encodeName(folder) + "/tessaline-XXXXXX";
+    m_copyFolder = QDir::tempPath();
+    QByteArray pattern = QFile::encodeName(m_copyFolder) + "/tessaline-XXXXXX";
     m_out = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_out < 0)
-        refuse(QStringLiteral("no temporary copy of it can be made in ") +
-               QDir::toNativeSeparators(folder) + QStringLiteral(": ") + systemError(errno));
+        refuse(QStringLiteral("no temporary copy of it can be made in ") + m_copyFolder +
+               QStringLiteral(": ") + systemError(errno));
     // Nobody needs its name: it goes when it is closed, whatever happens.
     ::unlink(pattern.constData());
     m_way = Way::InPlace;
@@ -438,9 +438,15 @@ void ReplacingFile::writePending() {
     std::optional<BrokenPipeHeld> held;
     if (m_way == Way::Direct)
         held.emplace();
-    if (!writeAll(m_out, m_pending.constData(), m_pending.size()))
-        fail(systemError(errno));
-    m_pending.clear();
+    if (writeAll(m_out, m_pending.constData(), m_pending.size())) {
+        m_pending.clear();
+        return;
+    }
+    // A full temporary folder is not a full disk where the file is.
+    if (m_way == Way::InPlace)
+        fail(systemError(errno) + QStringLiteral(" (its temporary copy in ") + m_copyFolder +
+             QLatin1Char(')'));
+    fail(systemError(errno));
 }
 
 void ReplacingFile::copyInPlace() {

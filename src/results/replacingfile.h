@@ -63,5 +63,6 @@ private:
     int m_out = -1;        // where the text goes: a temporary file, or the pipe or device
     int m_target = -1;     // the file rewritten in place
     QByteArray m_tempName; // the temporary file beside the target, while it exists
+    QString m_copyFolder;  // where the private temporary file of an in-place rewrite is
     QByteArray m_pending;
 };
