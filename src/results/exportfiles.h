@@ -10,7 +10,8 @@ class ResultTable;
 // Writes the results as the column-aligned text file, row by row, with the progress on bar
 // when one is given. The file is replaced only once it has been written completely, so a
 // failed save leaves the old one as it was; the failure is reported once through prompts.
-// True when the file was saved.
+// A pipe or a character device is written to, never replaced (see ReplacingFile).
+// True when the file was saved: for a pipe or a device, when it took every byte.
 bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressModel *bar,
                         Prompts &prompts);
 
