@@ -24,6 +24,42 @@
 
 using namespace PdfFixtures;
 
+namespace {
+
+// A pseudo-terminal whose other side a program writes to, as to a person's terminal.
+class PseudoTerminal {
+public:
+    PseudoTerminal() : m_fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (m_fd >= 0 && (::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~PseudoTerminal() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(PseudoTerminal)
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The path a program opens to write to the terminal.
+    QString side() const { return QString::fromLocal8Bit(::ptsname(m_fd)); }
+    // What was written so far, as the terminal shows it (lines end with CR LF).
+    QByteArray screen() const {
+        QByteArray screen;
+        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            screen.append(buffer, got);
+        return screen;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 class TestCli : public QObject {
     Q_OBJECT
 
@@ -331,10 +367,9 @@ private Q_SLOTS:
         QCOMPARE(ProgressLine::text(400, 400, 0, 3723000),
                  QStringLiteral("400 of 400 files, 0 rows, 1:02:03"));
         // Standard error is a pseudo-terminal that this test reads; standard output a pipe.
-        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        QVERIFY(terminal >= 0);
-        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
-        const QString side = QString::fromLocal8Bit(::ptsname(terminal));
+        PseudoTerminal terminal;
+        QVERIFY(terminal.isOpen());
+        const QString side = terminal.side();
         QProcess cli;
         cli.setStandardErrorFile(side);
         cli.start(QStringLiteral(TESSALINE_CLI),
@@ -342,12 +377,7 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 0);
         QCOMPARE(cli.readAllStandardOutput(), QByteArray("first line\nsecond line\nthird line\n"));
-        QByteArray screen;
-        ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-            screen.append(buffer, got);
-        ::close(terminal);
+        const QByteArray screen = terminal.screen();
         // The terminal ends lines with CR LF.
         if (shown) {
             QVERIFY2(screen.startsWith("\r0 of 2 files, 0 rows, 0:00\x1b[K"), screen.constData());
@@ -477,22 +507,16 @@ private Q_SLOTS:
                                     QStringLiteral("--quiet"),
                                     text,
                                     name};
-        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        QVERIFY(terminal >= 0);
-        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
-        const QString side = QString::fromLocal8Bit(::ptsname(terminal));
+        PseudoTerminal terminal;
+        QVERIFY(terminal.isOpen());
+        const QString side = terminal.side();
         QProcess cli;
         cli.setStandardOutputFile(side);
         cli.setStandardErrorFile(side);
         cli.start(QStringLiteral(TESSALINE_CLI), arguments);
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 1);
-        QByteArray screen;
-        ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-            screen.append(buffer, got);
-        ::close(terminal);
+        const QByteArray screen = terminal.screen();
         QVERIFY2(!screen.contains('\x1b') && !screen.contains('\x07'), screen.constData());
         QVERIFY2(screen.contains("clear \\x1b[2J screen\r\n"), screen.constData());
         QVERIFY2(screen.contains("bell\\x07and\\x1b]0;title.pdf  - the file is missing."),

@@ -56,25 +56,12 @@ QByteArray linearizedLiar(qint64 pages) {
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
             "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    // The dictionary states the file's length, which its own digits are part of: a fixed width.
     const auto build = [&](qint64 length) {
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qint64> offsets;
-        for (int i = 0; i < objects.size(); ++i) {
-            const QByteArray object =
-                i > 0
-                    ? objects[i]
-                    : "<< /Linearized 1 /L " + QByteArray::number(length).rightJustified(10, '0') +
-                          " /H [ 0 0 ] /O 4 /E 0 /N " + QByteArray::number(pages) + " /T 0 >>";
-            offsets << pdf.size();
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + object + "\nendobj\n";
-        }
-        const qint64 xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (const qint64 offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-               " /Root 2 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-        return pdf;
+        QList<QByteArray> all = objects;
+        all[0] = "<< /Linearized 1 /L " + QByteArray::number(length).rightJustified(10, '0') +
+                 " /H [ 0 0 ] /O 4 /E 0 /N " + QByteArray::number(pages) + " /T 0 >>";
+        return assemblePdf(all, 2);
     };
     return build(build(0).size());
 }

@@ -142,8 +142,7 @@ QString writeCopyingConverter(const QString &path) {
     return path;
 }
 
-// A PDF of the given objects, numbered from 1, the first being the catalog.
-static QByteArray assemblePdf(const QList<QByteArray> &objects) {
+QByteArray assemblePdf(const QList<QByteArray> &objects, int catalog) {
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -154,8 +153,9 @@ static QByteArray assemblePdf(const QList<QByteArray> &objects) {
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root " +
+           QByteArray::number(catalog) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+           "\n%%EOF\n";
     return pdf;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,9 @@ void writeScannedPdf(const QString &path, const std::vector<FixturePage> &pages,
 // An encrypted copy of a PDF with distinct user and owner passwords (qpdf).
 void writeProtectedPdf(const QString &source, const QString &target, const QString &userPassword,
                        const QString &ownerPassword);
+// A PDF of the given objects, numbered from 1, with a cross-reference table; catalog is the
+// number of the catalog object.
+QByteArray assemblePdf(const QList<QByteArray> &objects, int catalog = 1);
 // Writes bytes to a file, making its folder.
 void writeFile(const QString &path, const QByteArray &bytes);
 // An executable script standing in for pdftotext that "converts" by copying its input to its
