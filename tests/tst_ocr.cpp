@@ -12,7 +12,7 @@
 #include "engine/ui/ocroption.h"
 #include "engine/workerpool.h"
 #include "pdffixtures.h"
-#include "results/preview.h"
+#include "engine/previewjob.h"
 #include "runharness.h"
 #include "textdistance.h"
 #include "windowwait.h"

@@ -9,7 +9,7 @@
 #include "engine/textsetmode.h"
 #include "pdffixtures.h"
 #include "results/exports.h"
-#include "results/preview.h"
+#include "engine/previewjob.h"
 #include "results/resulttable.h"
 #include "runharness.h"
 

@@ -9,7 +9,7 @@
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
-#include "results/preview.h"
+#include "engine/previewjob.h"
 #include "runharness.h"
 #include "scriptedprompts.h"
 

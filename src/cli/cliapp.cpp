@@ -18,7 +18,7 @@
 #include "engine/textcache.h"
 #include "engine/workerpool.h"
 #include "filelist/sourcefilelist.h"
-#include "results/preview.h"
+#include "engine/previewjob.h"
 #include "results/resulttable.h"
 
 #include <QCommandLineParser>

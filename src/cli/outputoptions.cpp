@@ -10,7 +10,7 @@
 #include "cli/terminaltext.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"
-#include "results/preview.h"
+#include "engine/previewjob.h"
 #include "results/resulttable.h"
 
 #include <QFileDevice>

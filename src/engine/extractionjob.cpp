@@ -101,43 +101,6 @@ private:
 
 } // namespace
 
-QString RunReasons::forFailure(ConversionFailure failure, bool withPassword) {
-    switch (failure) {
-    case ConversionFailure::None:
-    case ConversionFailure::Cancelled:
-        return {};
-    case ConversionFailure::Protected:
-        return withPassword ? WrongPassword : Protected;
-    case ConversionFailure::Missing:
-        return Missing;
-    case ConversionFailure::NoPermission:
-        return NoPermission;
-    case ConversionFailure::NotPdf:
-        return NotPdf;
-    case ConversionFailure::Damaged:
-        return Damaged;
-    case ConversionFailure::NoPages:
-        return NoPages;
-    case ConversionFailure::NotStarted:
-        return NotStarted;
-    case ConversionFailure::PasswordNotPassed:
-        return PasswordNotPassed;
-    case ConversionFailure::OutOfMemory:
-        return OutOfMemory;
-    case ConversionFailure::TextNotWritten:
-        return TextNotWritten;
-    case ConversionFailure::Crashed:
-        return Crashed;
-    case ConversionFailure::TimedOut:
-        return TimedOut;
-    case ConversionFailure::OcrUnavailable:
-        return OcrUnavailable;
-    case ConversionFailure::ChangedWhileRead:
-        return ChangedWhileRead;
-    }
-    return Damaged;
-}
-
 QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
     QString list;
     for (const RunFailure &failure : failures)
@@ -151,7 +114,7 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
                              ConverterSetup converter, Prompts &prompts, RowSink &rows,
                              ProgressModel &progress, QObject *parent)
     : QObject(parent), m_mode(std::move(mode)), m_settings(std::move(settings)), m_prompts(prompts),
-      m_rows(rows), m_progress(progress), m_conversions(std::move(converter)) {
+      m_rows(rows), m_progress(progress), m_conversions(std::move(converter)), m_wait(progress) {
     connect(&m_conversions, &JobConversions::ended, this, [this](int id) {
         if (id == m_current)
             schedule();
@@ -159,11 +122,8 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
     connect(&m_conversions, &JobConversions::ocrPageBegun, this,
             [this](int id, int page, int pages) {
                 if (id == m_current && m_phase == Phase::Wait)
-                    showOcrPage(page, pages);
+                    m_wait.showOcrPage(page, pages);
             });
-    m_ticker.setInterval(ProgressModel::PollMilliseconds);
-    connect(&m_ticker, &QTimer::timeout, this,
-            [this] { m_progress.showPoll(++m_polls, waitingCaption(), m_waitValue, fileCount()); });
 }
 
 ExtractionJob::~ExtractionJob() = default;
@@ -282,31 +242,23 @@ void ExtractionJob::advance() {
         case Phase::Convert:
             m_procedure->step(4, [&] { startConversions(); });
             m_phase = Phase::Wait;
-            m_polls = 0;
-            m_waitCaption = m_progress.caption();
-            m_ocrPage.clear();
-            m_waitValue = m_progress.value();
+            m_wait.begin(fileCount());
             // OCR may have begun while the files before this one were read.
             if (const auto page = m_conversions.ocrPage(m_current);
                 page && !m_conversions.isDone(m_current))
-                showOcrPage(page->first, page->second);
+                m_wait.showOcrPage(page->first, page->second);
             break;
         case Phase::Wait:
             if (!m_conversions.isDone(m_current)) {
                 if (m_stopRequested || !m_conversions.isStarted(m_current)) {
-                    m_ticker.stop();
+                    m_wait.stop();
                     finishFiles();
                     return;
                 }
-                if (!m_ticker.isActive())
-                    m_ticker.start();
+                m_wait.poll();
                 return;
             }
-            if (m_ticker.isActive()) {
-                m_ticker.stop();
-                m_progress.setCaption(m_waitCaption.isEmpty() ? ProgressModel::restingCaption()
-                                                              : m_waitCaption);
-            }
+            m_wait.end();
             m_procedure->step(4, [&] { readFile(); });
             m_phase = Phase::BeginFile;
             break;
@@ -315,19 +267,6 @@ void ExtractionJob::advance() {
             return;
         }
     }
-}
-
-void ExtractionJob::showOcrPage(int page, int pages) {
-    m_ocrPage = ProgressModel::ocrPageCaption(page, pages);
-    // Past the first polls the "Please wait.. " feedback follows, with the page in it.
-    if (m_polls < ProgressModel::QuietPolls)
-        m_progress.setCaption(waitingCaption());
-}
-
-QString ExtractionJob::waitingCaption() const {
-    if (m_ocrPage.isEmpty())
-        return m_waitCaption;
-    return m_waitCaption + (m_waitCaption.isEmpty() ? QString() : QStringLiteral(", ")) + m_ocrPage;
 }
 
 void ExtractionJob::beginFile() {
@@ -432,7 +371,7 @@ void ExtractionJob::fail(const QString &path, const QString &reason) {
 void ExtractionJob::finishFiles() {
     const RunShape shape = m_mode->shape();
     Procedure &procedure = *m_procedure;
-    m_ticker.stop();
+    m_wait.stop();
     procedure.step(4, [&] {
         m_conversions.cancelAll();
         m_started.clear();

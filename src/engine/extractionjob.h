@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/conversionwait.h"
+#include "engine/failuretext.h"
 #include "engine/jobconversions.h"
 #include "engine/rowsink.h"
 
@@ -49,40 +51,6 @@ struct RunReport {
     std::vector<RunFailure> failures;
     QString message; // the final message, empty when the run did not start
 };
-
-namespace RunReasons {
-inline const QString WrongPassword =
-    QStringLiteral("  - invalid password or no password protected.");
-inline const QString Protected = QStringLiteral("  - password protected or text is protected.");
-inline const QString Unreadable = QStringLiteral(
-    "  - text unreadable. Please view the file yourself to see if it is really a scanned image "
-    "of text and not proper PDF text.");
-inline const QString Crashed = QStringLiteral("  - the converter failed on this file.");
-inline const QString TimedOut = QStringLiteral("  - conversion took too long and was stopped.");
-inline const QString Missing = QStringLiteral("  - the file is missing.");
-inline const QString NoPermission =
-    QStringLiteral("  - the file cannot be opened (no permission to read it).");
-inline const QString NotPdf = QStringLiteral("  - not a PDF file.");
-inline const QString Damaged = QStringLiteral("  - the PDF file is damaged.");
-inline const QString NoPages = QStringLiteral("  - the PDF file has no pages.");
-inline const QString NotStarted = QStringLiteral("  - the converter could not be started.");
-inline const QString PasswordNotPassed =
-    QStringLiteral("  - a password is not given to pdftotext processes, where other users could "
-                   "read it; convert with the built-in workers.");
-inline const QString OutOfMemory =
-    QStringLiteral("  - conversion ran out of memory and was stopped.");
-inline const QString TextNotWritten =
-    QStringLiteral("  - the converted text could not be written (is the disk full?).");
-inline const QString ReadError = QStringLiteral("  - an error stopped the reading of this file.");
-inline const QString ChangedWhileRead =
-    QStringLiteral("  - the file changed while it was read; run again to read it as it is now.");
-inline const QString OcrUnavailable =
-    QStringLiteral("  - its scanned pages could not be read: the OCR language could not be "
-                   "loaded (OCR needs the built-in workers and the Tesseract language).");
-
-// The reason a file is named for; empty for a conversion that gave text.
-QString forFailure(ConversionFailure failure, bool withPassword);
-} // namespace RunReasons
 
 // The final message of a run: "Done." (or "Stopped.") and the files that could not be read.
 QString finalMessage(const std::vector<RunFailure> &failures, bool stopped = false);
@@ -141,9 +109,6 @@ private:
     void readFile();
     void finishFiles();
     void fail(const QString &path, const QString &reason);
-    // Adds the page OCR reads to the caption of the file waited for.
-    void showOcrPage(int page, int pages);
-    QString waitingCaption() const;
     int fileCount() const { return int(m_settings.files.size()); }
 
     std::unique_ptr<ExtractionMode> m_mode;
@@ -167,11 +132,6 @@ private:
     bool m_stepping = false;
     bool m_stepAgain = false;
 
-    // The "Please wait.. " feedback while a file's conversion is waited for, after the page OCR
-    // reads when it reads one.
-    QTimer m_ticker;
-    int m_polls = 0;
-    QString m_waitCaption;
-    QString m_ocrPage;
-    int m_waitValue = 0;
+    // The "Please wait.. " feedback while a file's conversion is waited for.
+    ConversionWait m_wait;
 };

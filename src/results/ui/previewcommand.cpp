@@ -3,7 +3,7 @@
 #include "base/errorreport.h"
 #include "base/legacynames.h"
 #include "filelist/sourcefilelist.h"
-#include "results/preview.h"
+#include "engine/previewjob.h"
 #include "results/ui/resultshost.h"
 
 #include <QEvent>

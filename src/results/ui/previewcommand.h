@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "results/preview.h"
+#include "engine/previewjob.h"
 
 class QModelIndex;
 class ResultsHost;

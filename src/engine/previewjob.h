@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/conversionwait.h"
 #include "engine/jobconversions.h"
 #include "engine/progressmodel.h"
 #include "engine/textfiles.h"
@@ -52,7 +53,7 @@ public:
     void start();
     // Ends the conversion; finished() comes with a cancelled preview.
     void cancel();
-    bool isFinished() const { return m_finished; }
+    bool isFinished() const { return m_state == State::Finished; }
 
 Q_SIGNALS:
     void finished(const FilePreview &preview);
@@ -70,15 +71,13 @@ private:
     JobConversions m_conversions;
     std::unique_ptr<Procedure> m_procedure;
     int m_id = 0;
-    QString m_ocrPage; // the page OCR reads, as the caption shows it
-    bool m_started = false;
-    bool m_finished = false;
-    bool m_cancelled = false;
-    bool m_prompting = false;
-    bool m_finishing = false;
+    // Where the job is. A cancel that comes while a box of the job is open (its password
+    // prompt, an error report while the text is read) is kept until the box is answered.
+    enum class State { Ready, AskingPassword, Converting, Reading, Finished };
+    State m_state = State::Ready;
+    bool m_cancelRequested = false;
     // The conversion's feedback starts from an empty caption and value 0, whatever the bar
     // shows; what it sets here reaches the bar.
     ProgressModel m_feedback;
-    QTimer m_ticker;
-    int m_polls = 0;
+    ConversionWait m_wait;
 };

@@ -1,9 +1,10 @@
-#include "results/preview.h"
+#include "engine/previewjob.h"
 
 #include "base/errorreport.h"
 #include "base/filepaths.h"
 #include "base/legacynames.h"
 #include "engine/extractionmode.h"
+#include "engine/failuretext.h"
 
 namespace {
 
@@ -23,52 +24,9 @@ QString previewProtectedMessage(const QString &pdfPath) {
 }
 
 QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure) {
-    QString cause;
-    switch (failure) {
-    case ConversionFailure::None:
-    case ConversionFailure::Protected:
-    case ConversionFailure::Cancelled:
+    const QString cause = previewCause(failure);
+    if (cause.isEmpty())
         return previewProtectedMessage(pdfPath);
-    case ConversionFailure::Missing:
-        cause = QStringLiteral("the file is missing.");
-        break;
-    case ConversionFailure::NoPermission:
-        cause = QStringLiteral("no permission to read it.");
-        break;
-    case ConversionFailure::NotPdf:
-        cause = QStringLiteral("not a PDF file.");
-        break;
-    case ConversionFailure::Damaged:
-        cause = QStringLiteral("the PDF file is damaged.");
-        break;
-    case ConversionFailure::NoPages:
-        cause = QStringLiteral("the PDF file has no pages.");
-        break;
-    case ConversionFailure::NotStarted:
-        cause = QStringLiteral("the converter could not be started.");
-        break;
-    case ConversionFailure::PasswordNotPassed:
-        cause = QStringLiteral("a password is not given to pdftotext processes.");
-        break;
-    case ConversionFailure::OutOfMemory:
-        cause = QStringLiteral("conversion ran out of memory.");
-        break;
-    case ConversionFailure::TextNotWritten:
-        cause = QStringLiteral("the converted text could not be written.");
-        break;
-    case ConversionFailure::Crashed:
-        cause = QStringLiteral("the converter failed on this file.");
-        break;
-    case ConversionFailure::TimedOut:
-        cause = QStringLiteral("conversion took too long.");
-        break;
-    case ConversionFailure::OcrUnavailable:
-        cause = QStringLiteral("the OCR language could not be loaded.");
-        break;
-    case ConversionFailure::ChangedWhileRead:
-        cause = QStringLiteral("the file changed while it was read.");
-        break;
-    }
     return QStringLiteral("The file ") + previewName(pdfPath) +
            QStringLiteral(" can not be read by this software - ") + cause;
 }
@@ -85,7 +43,8 @@ PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup convert
     : QObject(parent), m_pdfPath(std::move(pdfPath)), m_askPassword(askPassword),
       m_prompts(prompts), m_bar(bar), m_conversions(std::move(converter)),
       m_procedure(std::make_unique<Procedure>(
-          prompts, ErrorReport::location(ObjectNames::MainForm, ErrorLocations::SourceListClick))) {
+          prompts, ErrorReport::location(ObjectNames::MainForm, ErrorLocations::SourceListClick))),
+      m_wait(m_feedback) {
     m_feedback.setCaption(QString());
     if (m_bar) {
         connect(&m_feedback, &ProgressModel::changed, m_bar, [this] {
@@ -93,87 +52,80 @@ PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup convert
             m_bar->setCaption(m_feedback.caption());
         });
     }
-    m_ticker.setInterval(ProgressModel::PollMilliseconds);
-    connect(&m_ticker, &QTimer::timeout, this,
-            [this] { m_feedback.showPoll(++m_polls, m_ocrPage, 0, 0); });
     connect(&m_conversions, &JobConversions::ended, this, [this](int id) {
         if (id == m_id)
             conversionEnded();
     });
     connect(&m_conversions, &JobConversions::ocrPageBegun, this,
             [this](int id, int page, int pages) {
-                if (id != m_id || m_finished || m_cancelled)
-                    return;
-                m_ocrPage = ProgressModel::ocrPageCaption(page, pages);
-                if (m_polls < ProgressModel::QuietPolls)
-                    m_feedback.setCaption(m_ocrPage);
+                if (id == m_id && m_state == State::Converting && !m_cancelRequested)
+                    m_wait.showOcrPage(page, pages);
             });
 }
 
 PreviewJob::~PreviewJob() = default;
 
 void PreviewJob::start() {
-    if (m_started)
+    if (m_state != State::Ready)
         return;
-    m_started = true;
     ConversionRequest request{m_pdfPath, QString(), true};
     m_procedure->step(5, [&] {
         if (!m_askPassword)
             return;
-        m_prompting = true;
+        m_state = State::AskingPassword;
         request.password = promptForPassword(m_prompts, m_pdfPath);
-        m_prompting = false;
     });
-    if (m_cancelled) {
+    m_state = State::Converting;
+    if (m_cancelRequested) {
         // Cancelled while the password was asked: it ends now that the prompt is answered.
         endCancelled();
         return;
     }
     m_procedure->step(6, [&] {
         m_id = m_conversions.start(request);
+        m_wait.begin(0);
         if (!m_conversions.isDone(m_id))
-            m_ticker.start();
+            m_wait.poll();
     });
     if (m_conversions.isDone(m_id) || !m_conversions.isStarted(m_id))
         finish();
 }
 
 void PreviewJob::cancel() {
-    if (m_finished || m_cancelled)
+    if (m_state == State::Finished || m_cancelRequested)
         return;
-    m_cancelled = true;
+    m_cancelRequested = true;
     // The bar leaves "Please wait.. " (or the OCR page) when the wait it showed ends.
-    if (m_ticker.isActive() && (m_polls >= ProgressModel::QuietPolls || !m_ocrPage.isEmpty()))
+    if (m_wait.hasShown())
         m_feedback.setCaption(ProgressModel::restingCaption());
-    m_ticker.stop();
+    m_wait.stop();
     m_conversions.cancelAll();
     // A box of this job is open (its password prompt, or an error report while its text is
     // read): the job ends once it is answered, not under it.
-    if (!m_prompting && !m_finishing)
+    if (m_state != State::AskingPassword && m_state != State::Reading)
         endCancelled();
 }
 
 void PreviewJob::endCancelled() {
-    if (m_finished)
+    if (m_state == State::Finished)
         return;
-    m_finished = true;
+    m_state = State::Finished;
     FilePreview preview;
     preview.cancelled = true;
     Q_EMIT finished(preview);
 }
 
 void PreviewJob::conversionEnded() {
-    if (m_finished)
+    if (m_state == State::Finished)
         return;
-    m_ticker.stop();
-    m_feedback.setCaption(ProgressModel::restingCaption());
+    m_wait.end();
     finish();
 }
 
 void PreviewJob::finish() {
-    if (m_finished)
+    if (m_state == State::Finished)
         return;
-    m_finishing = true;
+    m_state = State::Reading;
     FilePreview preview;
     ConversionResult result;
     m_procedure->step(6, [&] {
@@ -210,11 +162,10 @@ void PreviewJob::finish() {
         });
         finishConversion(result);
     });
-    m_finishing = false;
-    if (m_cancelled) {
+    if (m_cancelRequested) {
         endCancelled();
         return;
     }
-    m_finished = true;
+    m_state = State::Finished;
     Q_EMIT finished(preview);
 }
