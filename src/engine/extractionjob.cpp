@@ -173,7 +173,6 @@ void ExtractionJob::start() {
         }
     }
     m_report.started = true;
-    Q_EMIT filesBegun();
     procedure.step(3, [&] { m_mode->prepare(m_prompts); });
     m_phase = Phase::BeginFile;
     schedule();

@@ -91,8 +91,6 @@ public:
 Q_SIGNALS:
     // The busy pointer of the window the run belongs to.
     void busyChanged(bool busy);
-    // The checks passed and the files are about to be read.
-    void filesBegun();
     void fileFailed(const RunFailure &failure);
     // Reading file position (from 1) of count begins.
     void fileBegun(int position, int count);

@@ -8,28 +8,18 @@ namespace Exports {
 
 namespace {
 
-// Hands each row to take, calling perRow before each row and once after the last. The callback
-// may let events through that change the table, so the count is read again after it and no
-// reference to a row is held across it.
-template <typename Take>
-void forEachRowLive(const ResultTable &table, const RowCallback &perRow, Take &&take) {
-    for (int i = 0;; ++i) {
-        if (perRow)
-            perRow();
-        if (i >= table.count())
-            return;
+template <typename Take> void forEachRow(const ResultTable &table, Take &&take) {
+    for (int i = 0; i < table.count(); ++i)
         take(table.row(i));
-    }
 }
 
-std::vector<int> columnWidths(const ResultTable &table, bool withTitles,
-                              const RowCallback &perRow) {
+std::vector<int> columnWidths(const ResultTable &table, bool withTitles) {
     std::vector<int> widths(size_t(table.columnCount()), 0);
     if (withTitles) {
         for (size_t c = 0; c < widths.size(); ++c)
             widths[c] = int(table.column(int(c)).title.size());
     }
-    forEachRowLive(table, perRow, [&](const ResultRow &row) {
+    forEachRow(table, [&](const ResultRow &row) {
         for (size_t c = 0; c < widths.size(); ++c)
             widths[c] = std::max(widths[c], int(table.cellText(row, int(c)).size()));
     });
@@ -40,12 +30,12 @@ const QString lineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
-std::vector<int> spacedColumnWidths(const ResultTable &table, const RowCallback &perRow) {
-    return columnWidths(table, true, perRow);
+std::vector<int> spacedColumnWidths(const ResultTable &table) {
+    return columnWidths(table, true);
 }
 
-std::vector<int> clipboardColumnWidths(const ResultTable &table, const RowCallback &perRow) {
-    return columnWidths(table, false, perRow);
+std::vector<int> clipboardColumnWidths(const ResultTable &table) {
+    return columnWidths(table, false);
 }
 
 void appendPaddedCell(QString &line, const QString &cell, int width) {
@@ -81,7 +71,7 @@ QString spacedText(const ResultTable &table) {
     return text;
 }
 
-QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) {
+QString commaDelimitedText(const ResultTable &table) {
     // The first cells, and the pages beside them where the table shows pages.
     std::vector<int> columns;
     for (int c = 0; c < table.columnCount(); ++c) {
@@ -94,7 +84,7 @@ QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) 
     for (const ResultRow &row : table.rows())
         length += row.first.size() + 1 + (columns.size() > 1 ? 5 : 0);
     text.reserve(length);
-    forEachRowLive(table, perRow, [&](const ResultRow &row) {
+    forEachRow(table, [&](const ResultRow &row) {
         if (columns.size() == 1) {
             text += row.first;
             text += QLatin1Char(',');
@@ -108,12 +98,12 @@ QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow) 
     return text + lineEnd;
 }
 
-QString clipboardText(const ResultTable &table, const RowCallback &perRow) {
+QString clipboardText(const ResultTable &table) {
     QString text;
     if (table.count() == 0)
         return text;
-    const std::vector<int> widths = clipboardColumnWidths(table, perRow);
-    forEachRowLive(table, perRow, [&](const ResultRow &row) {
+    const std::vector<int> widths = clipboardColumnWidths(table);
+    forEachRow(table, [&](const ResultRow &row) {
         const qsizetype start = text.size();
         for (size_t c = 0; c < widths.size(); ++c)
             appendPaddedCell(text, table.cellText(row, int(c)), widths[c]);

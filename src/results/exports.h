@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class ResultTable;
@@ -14,13 +13,10 @@ struct ResultRow;
 // is empty under the two-column layout for a row added by a one-column run.
 namespace Exports {
 
-// Called once per row of a width pass or a text build, e.g. to let events through.
-using RowCallback = std::function<void()>;
-
 // The widest title or cell of each column (spaced text file).
-std::vector<int> spacedColumnWidths(const ResultTable &table, const RowCallback &perRow = {});
+std::vector<int> spacedColumnWidths(const ResultTable &table);
 // The widest cell of each column, titles left out (clipboard text).
-std::vector<int> clipboardColumnWidths(const ResultTable &table, const RowCallback &perRow = {});
+std::vector<int> clipboardColumnWidths(const ResultTable &table);
 
 // Appends the cell, blanks up to the width (none when the cell is wider) and one TAB.
 void appendPaddedCell(QString &line, const QString &cell, int width);
@@ -33,9 +29,9 @@ QString spacedRowLine(const ResultTable &table, const ResultRow &row,
 QString spacedText(const ResultTable &table);
 // Every row's first cell followed by a comma, on one line ended by CR LF; with a page column,
 // each row's page and first cell, in the order the columns show them. Nothing is quoted.
-QString commaDelimitedText(const ResultTable &table, const RowCallback &perRow = {});
+QString commaDelimitedText(const ResultTable &table);
 // One line per row: the cells padded and TAB-separated, the last cell without padding or TAB
 // and without trailing blanks, each line ended by CR LF. Empty for an empty table.
-QString clipboardText(const ResultTable &table, const RowCallback &perRow = {});
+QString clipboardText(const ResultTable &table);
 
 } // namespace Exports
