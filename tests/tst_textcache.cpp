@@ -242,9 +242,13 @@ private Q_SLOTS:
         QVERIFY(cache.setDiskFolder(folder));
         const QByteArray text = "first line\nsecond line\nthird line\n";
         cache.store(keyOf(1), text, true);
+        cache.waitForDisk();
         std::optional<TextSource> found = cache.find(keyOf(1), true);
         QVERIFY(found && found->openFile());
         cache.store(keyOf(1), "another text\n", true);
+        cache.waitForDisk();
+        QCOMPARE(readAll(entryPath(folder, keyOf(1))).mid(TextCache::DiskHeaderBytes),
+                 QByteArray("another text\n"));
         QVERIFY(cache.clearDisk() > 0);
         ScriptedPrompts prompts;
         QCOMPARE(readTextLines(*found, prompts),
@@ -254,6 +258,7 @@ private Q_SLOTS:
         QVERIFY(!cache.find(keyOf(1), true));
 
         cache.store(keyOf(2), text, true);
+        cache.waitForDisk();
         found = cache.find(keyOf(2), true);
         QVERIFY(found && found->openFile());
         QVERIFY(::truncate(QFile::encodeName(entryPath(folder, keyOf(2))).constData(),
@@ -273,6 +278,7 @@ private Q_SLOTS:
         QVERIFY(cache.setDiskFolder(folder));
         for (int i = 0; i < 60; ++i) {
             cache.store(keyOf(i), QByteArray(100, char('a' + i % 26)), true);
+            cache.waitForDisk();
             QVERIFY(entries(folder).size() <= Budget / 4096);
             QVERIFY(blockBytes(folder) <= Budget);
             QVERIFY(QFile::exists(entryPath(folder, keyOf(i))));
@@ -296,12 +302,14 @@ private Q_SLOTS:
         cache.setDiskBudget(3 * entryBytes + entryBytes / 2);
         cache.store(keyOf(1), text, true);
         cache.store(keyOf(2), text, true);
+        cache.waitForDisk();
         QCOMPARE(entries(folder).size(), 3);
         const qint64 later = QDateTime::currentSecsSinceEpoch() + 365LL * 24 * 3600;
         for (int i = 0; i < 3; ++i)
             QVERIFY(setFileTime(entryPath(folder, keyOf(i)), later + i));
         for (int i = 3; i < 6; ++i) {
             cache.store(keyOf(i), text, true);
+            cache.waitForDisk();
             QVERIFY(QFile::exists(entryPath(folder, keyOf(i))));
             QCOMPARE(entries(folder).size(), 3);
         }

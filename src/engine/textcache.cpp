@@ -9,7 +9,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -221,12 +225,96 @@ bool isWholeEntry(int fd, qint64 fileSize) {
 
 } // namespace
 
+// Flushes the texts written to the folder to the disk and names each, in the order written, on
+// a thread of its own: a run does not wait for the disk at every text it keeps.
+class TextCache::DiskSync {
+    Q_DISABLE_COPY_MOVE(DiskSync)
+
+public:
+    DiskSync() = default;
+    ~DiskSync() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join(); // after the texts waiting
+    }
+
+    // Takes fd, open on temporary, over: renamed to target once it is on the disk.
+    void add(int fd, QByteArray temporary, QByteArray target) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A slow disk holds the run back rather than piling up open files.
+        m_changed.wait(lock, [this] { return m_waiting.size() < MaxWaiting; });
+        m_waiting.push_back({fd, std::move(temporary), std::move(target)});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting.empty() && !m_busy; });
+    }
+
+private:
+    static constexpr size_t MaxWaiting = 64;
+    struct Written {
+        int fd = -1;
+        QByteArray temporary;
+        QByteArray target;
+    };
+
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stopping; });
+            if (m_waiting.empty())
+                return;
+            const Written written = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_busy = true;
+            lock.unlock();
+            m_changed.notify_all();
+            // On the disk before it is named: after a crash, a text is there whole or not at
+            // all.
+            const bool flushed = ::fdatasync(written.fd) == 0;
+            const bool closed = ::close(written.fd) == 0;
+            if (!flushed || !closed ||
+                ::rename(written.temporary.constData(), written.target.constData()) != 0)
+                ::unlink(written.temporary.constData());
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Written> m_waiting;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+TextCache::TextCache(qint64 budgetBytes) : m_budget(budgetBytes) {}
+
+TextCache::~TextCache() = default;
+
+void TextCache::waitForDisk() const {
+    if (m_sync)
+        m_sync->wait();
+}
+
 QString TextCache::defaultDiskFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
         .filePath(QStringLiteral("Tessaline"));
 }
 
 void TextCache::stopUsingDisk() {
+    waitForDisk();
     m_diskFolder.clear();
     m_diskBytes = -1;
     m_diskEntries = -1;
@@ -245,6 +333,7 @@ qint64 TextCache::diskEntryLimit() const {
 qint64 TextCache::diskBytes() const {
     if (!usesDisk())
         return 0;
+    waitForDisk();
     qint64 total = 0;
     for (const DiskEntry &entry : diskEntries(m_diskFolder))
         total += entry.bytes;
@@ -274,7 +363,7 @@ void TextCache::trimDisk(const QString &keep) {
         for (const DiskEntry &entry : entries) {
             if (total <= goal && count <= countGoal)
                 break;
-            if (entry.path != keep && QFile::remove(entry.path)) {
+            if ((keep.isEmpty() || !entry.path.startsWith(keep)) && QFile::remove(entry.path)) {
                 total -= entry.bytes;
                 --count;
             }
@@ -288,6 +377,7 @@ qint64 TextCache::clearDisk() {
     clear();
     if (!usesDisk())
         return 0;
+    waitForDisk();
     qint64 freed = 0;
     for (const DiskEntry &entry : diskEntries(m_diskFolder)) {
         if (QFile::remove(entry.path))
@@ -326,6 +416,7 @@ QByteArray TextCache::keyFor(const ConversionRequest &request) {
 }
 
 bool TextCache::setDiskFolder(const QString &folder) {
+    waitForDisk();
     m_diskFolder.clear();
     m_diskProblem.clear();
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
@@ -427,19 +518,18 @@ void TextCache::writeToDisk(const QByteArray &key, qint64 size,
         const QByteArray header = diskHeader(length, checksum.result());
         failed = ::pwrite(fd, header.constData(), size_t(header.size()), 0) != header.size();
     }
-    // On the disk before it is named: after a crash, a text is there whole or not at all.
-    if (!failed)
-        failed = ::fdatasync(fd) != 0;
     struct stat written {};
     if (!failed)
         failed = ::fstat(fd, &written) != 0 || diskUsage(written) > m_diskBudget;
-    if (!failed)
-        markUsed(fd);
-    failed = ::close(fd) != 0 || failed;
-    if (failed || ::rename(temporary.constData(), target.constData()) != 0) {
+    if (failed) {
+        ::close(fd);
         ::unlink(temporary.constData());
         return;
     }
+    markUsed(fd);
+    if (!m_sync)
+        m_sync = std::make_unique<DiskSync>();
+    m_sync->add(fd, temporary, target);
     if (m_diskBytes < 0) {
         trimDisk(targetPath); // counts the folder
     } else {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 
 // The converted text of files already read this session, so that another run, another mode or
@@ -18,8 +19,10 @@
 // folder on disk, when set, keeps the texts of files that needed no password between sessions:
 // it is private to this user, and what is in it is trusted only when it is a regular file of
 // this user's, read without following links and within the size bound. Each text there begins
-// with a header giving its length and checksum: a text cut short or damaged (by a crash, say)
-// is removed when found, and its file is converted again. The folder is bounded too, in the
+// with a header giving its length and checksum, and is on the disk before it is named: a text
+// cut short or damaged all the same is removed when found, and its file is converted again. A
+// text stored is flushed to the disk and named on a thread of its own, so it may be found there
+// a little later (see waitForDisk). The folder is bounded too, in the
 // blocks its texts take on disk and in their number: past its budget, the texts used longest
 // ago go first (a text read back counts as used then; a use dated later than now counts as
 // the oldest), never the one just stored.
@@ -38,7 +41,9 @@ public:
     // The bytes before the text in each file on disk.
     static constexpr qint64 DiskHeaderBytes = 24;
 
-    explicit TextCache(qint64 budgetBytes = DefaultBudget) : m_budget(budgetBytes) {}
+    explicit TextCache(qint64 budgetBytes = DefaultBudget);
+    // Waits for the texts stored to be in place on disk.
+    ~TextCache();
 
     // Uses folder for the texts kept between sessions, making it (for this user alone) when it
     // is not there. False, with the reason in diskProblem(), when it cannot be trusted: another
@@ -56,10 +61,13 @@ public:
     qint64 diskBudget() const { return m_diskBudget; }
     // How many texts the folder may hold with this budget.
     qint64 diskEntryLimit() const;
-    // The bytes the texts kept in the folder take on disk now (their blocks).
+    // The bytes the texts kept in the folder take on disk (their blocks), once those stored are
+    // in place.
     qint64 diskBytes() const;
     // Removes every text kept in the folder, and those held in memory; the bytes freed on disk.
     qint64 clearDisk();
+    // Waits until every text stored is in place in the folder (or has failed to get there).
+    void waitForDisk() const;
 
     // The key of a request as the file stands now; empty when the file cannot be looked at
     // (then nothing is cached).
@@ -80,6 +88,7 @@ public:
     qint64 bytesHeld() const { return m_bytes; }
 
 private:
+    class DiskSync;
     struct Entry {
         QByteArray key;
         QByteArray text;
@@ -90,8 +99,8 @@ private:
     // end, -1 on a failure) to the folder.
     void writeToDisk(const QByteArray &key, qint64 size,
                      const std::function<qint64(char *, qint64)> &read);
-    // Removes the texts used longest ago, but never keep, until the folder is well within its
-    // budget and its count.
+    // Removes the texts used longest ago, but never the one at keep (written or being flushed),
+    // until the folder is well within its budget and its count.
     void trimDisk(const QString &keep = QString());
     void keepInMemory(const QByteArray &key, const QByteArray &text);
 
@@ -106,4 +115,5 @@ private:
     qint64 m_diskEntries = -1;
     std::list<Entry> m_entries; // most recently used first
     QHash<QByteArray, std::list<Entry>::iterator> m_index;
+    std::unique_ptr<DiskSync> m_sync; // made with the first text written
 };
