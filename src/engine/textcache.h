@@ -22,10 +22,10 @@
 // with a header giving its length and checksum, and is on the disk before it is named: a text
 // cut short or damaged all the same is removed when found, and its file is converted again. A
 // text stored is flushed to the disk and named on a thread of its own, so it may be found there
-// a little later (see waitForDisk). The folder is bounded too, in the
-// blocks its texts take on disk and in their number: past its budget, the texts used longest
-// ago go first (a text read back counts as used then; a use dated later than now counts as
-// the oldest), never the one just stored.
+// a little later (see waitForDisk). The folder is bounded too, in the blocks its texts take on
+// disk and in their number: past its budget, the texts used longest ago go first (a text read
+// back counts as used then; a use dated later than now counts as the oldest), never the one
+// just stored.
 class TextCache final {
     Q_DISABLE_COPY_MOVE(TextCache)
 
