@@ -366,37 +366,41 @@ private Q_SLOTS:
         const QStringList files{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf")),
                                 path(QStringLiteral("unicode.pdf"))};
         const auto request = [&](int i) { return ConversionRequest{files[i], QString(), false}; };
+        qint64 entryBytes = 0; // what one short text takes on disk: a block or so
         {
             TextCache cache;
-            cache.setDiskBudget(100);
             QVERIFY(cache.setDiskFolder(folder));
             cache.store(request(0), QByteArray(40, 'a'));
+            entryBytes = cache.diskBytes();
+            QVERIFY(entryBytes >= 40);
+            // Room for two.
+            cache.setDiskBudget(2 * entryBytes + entryBytes / 2);
             cache.store(request(1), QByteArray(40, 'b'));
-            QCOMPARE(cache.diskBytes(), 80);
+            QCOMPARE(cache.diskBytes(), 2 * entryBytes);
             // Read back from disk by a later session: the first is now the latest used.
             TextCache later;
             QVERIFY(later.setDiskFolder(folder));
             QCOMPARE(later.find(request(0)).value_or(QByteArray()), QByteArray(40, 'a'));
             cache.store(request(2), QByteArray(40, 'c'));
-            QCOMPARE(cache.diskBytes(), 80);
+            QCOMPARE(cache.diskBytes(), 2 * entryBytes);
         }
         TextCache next;
         QVERIFY(next.setDiskFolder(folder));
         QVERIFY(next.find(request(0)));
         QVERIFY(!next.find(request(1)));
         QVERIFY(next.find(request(2)));
-        // A text larger than the whole budget is not kept on disk.
-        next.setDiskBudget(30);
+        // A text that takes more than the whole budget on disk is not kept there.
+        next.setDiskBudget(entryBytes / 2);
         QCOMPARE(next.diskBytes(), 0);
         next.store(request(1), QByteArray(40, 'b'));
         QCOMPARE(next.diskBytes(), 0);
-        next.setDiskBudget(1000);
+        next.setDiskBudget(10 * entryBytes);
         next.store(request(1), QByteArray(40, 'b'));
         QFile stranger(folder + QStringLiteral("/notes.txt"));
         QVERIFY(stranger.open(QIODevice::WriteOnly));
         stranger.write("not the cache's");
         stranger.close();
-        QCOMPARE(next.clearDisk(), 40);
+        QCOMPARE(next.clearDisk(), entryBytes);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
         QVERIFY(!next.find(request(1)));
     }

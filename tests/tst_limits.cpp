@@ -354,6 +354,7 @@ private Q_SLOTS:
         QVERIFY(cache.setDiskFolder(folder));
         QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
         cache.store(request, "the text");
+        cache.waitForDisk();
         const QStringList entries = QDir(folder).entryList(QDir::Files);
         QCOMPARE(entries.size(), 1);
         const QString entry = QDir(folder).filePath(entries.first());
@@ -373,6 +374,7 @@ private Q_SLOTS:
         // Storing replaces the link and leaves its target alone.
         QFile::remove(path(QStringLiteral("elsewhere.txt")));
         fresh.store(request, "the text");
+        fresh.waitForDisk();
         QVERIFY(!QFile::exists(path(QStringLiteral("elsewhere.txt"))));
         QVERIFY(!QFileInfo(entry).isSymLink());
 

@@ -338,7 +338,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return ExitStatus::SomeNotRead;
     }
     converter.ocrLanguage = ocrLanguage;
-    TextCache cache;
+    // Nothing in memory: a run reads each file once, so only the folder on disk serves again.
+    TextCache cache(0);
     if (parser.isSet(cacheDirOption) || parser.isSet(cacheOption)) {
         const QString folder = parser.isSet(cacheDirOption) ? parser.value(cacheDirOption)
                                                             : TextCache::defaultDiskFolder();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Prompts;
 struct PasswordAnswer;
 
@@ -59,12 +61,16 @@ struct ConversionResult {
     TextOutcome outcome = TextOutcome::TextMissing;
     QString textPath; // where the text is; empty when the converter wrote none
     ConversionFailure failure = ConversionFailure::None;
-    // A text found in the cache is held here rather than written to a file.
+    // A text found in the cache is read where it is rather than written to a file: in memory
+    // (cachedText), or in the cache's folder on disk, held open (cachedFile).
     QByteArray cachedText;
+    std::shared_ptr<const OpenTextFile> cachedFile;
     bool fromCache = false;
 
     TextSource text() const {
-        return fromCache ? TextSource::inMemory(cachedText) : TextSource(textPath);
+        if (!fromCache)
+            return TextSource(textPath);
+        return cachedFile ? TextSource::inOpenFile(cachedFile) : TextSource::inMemory(cachedText);
     }
 };
 

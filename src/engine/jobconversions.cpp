@@ -145,9 +145,10 @@ int JobConversions::start(const ConversionRequest &request) {
     if (m_setup.cache) {
         entry.cacheKey = TextCache::keyFor(entry.request);
         // A text at hand is read where it is: no converter starts and no file is written.
-        if (std::optional<QByteArray> text =
+        if (const std::optional<TextSource> text =
                 m_setup.cache->find(entry.cacheKey, entry.request.password.isEmpty())) {
-            entry.cachedText = std::move(*text);
+            entry.cachedText = text->bytes();
+            entry.cachedFile = text->openFile();
             entry.fromCache = true;
             entry.exitCode = 0;
             entry.textPath.clear();
@@ -295,6 +296,7 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
     if (entry.fromCache) {
         result.fromCache = true;
         result.cachedText = entry.cachedText;
+        result.cachedFile = entry.cachedFile;
         result.outcome = isUnreadableTextFile(result.text(), prompts) ? TextOutcome::TextUnreadable
                                                                       : TextOutcome::TextReadable;
         return result;
@@ -325,12 +327,8 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
     }
     // A file that changed while it converted is not cached: its text may be the old one's.
     if (m_setup.cache && !entry.cacheKey.isEmpty() &&
-        QFileInfo(entry.textPath).size() <= TextCache::DefaultBudget &&
-        TextCache::keyFor(entry.request) == entry.cacheKey) {
-        QFile file(entry.textPath);
-        if (file.open(QIODevice::ReadOnly))
-            m_setup.cache->store(entry.cacheKey, file.readAll(), entry.request.password.isEmpty());
-    }
+        TextCache::keyFor(entry.request) == entry.cacheKey)
+        m_setup.cache->storeFile(entry.cacheKey, entry.textPath, entry.request.password.isEmpty());
     result.textPath = entry.textPath;
     result.outcome = isUnreadableTextFile(entry.textPath, prompts) ? TextOutcome::TextUnreadable
                                                                    : TextOutcome::TextReadable;

@@ -78,7 +78,8 @@ private:
         std::vector<Range> ranges; // in page order, after the pages of ticket
         bool allEnded() const;
         bool fromCache = false;
-        QByteArray cachedText;
+        QByteArray cachedText;                          // found in memory
+        std::shared_ptr<const OpenTextFile> cachedFile; // found on disk
         QByteArray cacheKey; // the file as it stood when its conversion started
         ConversionFailure failure = ConversionFailure::None; // known before converting
         int ocrPage = 0;                                     // the page OCR reads, 0 before OCR

@@ -6,12 +6,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -35,9 +41,20 @@ bool isCacheFileName(const QString &name) {
 
 struct DiskEntry {
     QString path;
-    qint64 bytes = 0;
+    qint64 bytes = 0;  // on disk: its blocks
     qint64 usedAt = 0; // nanoseconds since the epoch
 };
+
+// What a file takes on disk: its blocks, or its size where the file system counts fewer.
+qint64 diskUsage(const struct stat &status) {
+    return std::max(qint64(status.st_blocks) * 512, qint64(status.st_size));
+}
+
+qint64 nanosecondsNow() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // The texts in a cache folder: regular files of this user's with the cache's names.
 std::vector<DiskEntry> diskEntries(const QString &folder) {
@@ -52,7 +69,7 @@ std::vector<DiskEntry> diskEntries(const QString &folder) {
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0 ||
             !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
             continue;
-        entries.push_back({path, qint64(status.st_size),
+        entries.push_back({path, diskUsage(status),
                            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec});
     }
     return entries;
@@ -62,16 +79,234 @@ std::vector<DiskEntry> diskEntries(const QString &folder) {
 // milliseconds, so two uses in a row could look alike: the marks of this program always rise.
 void markUsed(int fd) {
     static qint64 lastMark = 0;
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 mark = std::max(qint64(now.tv_sec) * 1000000000 + now.tv_nsec, lastMark + 1);
+    const qint64 mark = std::max(nanosecondsNow(), lastMark + 1);
     lastMark = mark;
     const struct timespec times[2] = {{time_t(mark / 1000000000), long(mark % 1000000000)},
                                       {time_t(mark / 1000000000), long(mark % 1000000000)}};
     ::futimens(fd, times);
 }
 
+// A checksum of a text fed in pieces of any size, at about the speed memory is read: four lanes
+// take 64-bit words in turn, each word multiplied in and rotated, and the lanes, the last bytes
+// and the length are mixed at the end. A byte changed, lost or moved changes it.
+class TextChecksum {
+public:
+    void add(const char *data, qint64 size) {
+        m_length += quint64(size);
+        if (m_pendingSize > 0) {
+            const qint64 taken = std::min<qint64>(size, StripeBytes - m_pendingSize);
+            std::memcpy(m_pending + m_pendingSize, data, size_t(taken));
+            m_pendingSize += int(taken);
+            data += taken;
+            size -= taken;
+            if (m_pendingSize < StripeBytes)
+                return;
+            addStripe(m_pending);
+            m_pendingSize = 0;
+        }
+        for (; size >= StripeBytes; data += StripeBytes, size -= StripeBytes)
+            addStripe(data);
+        std::memcpy(m_pending, data, size_t(size));
+        m_pendingSize = int(size);
+    }
+
+    quint64 result() const {
+        quint64 hash = rotate(m_lanes[0], 1) + rotate(m_lanes[1], 7) + rotate(m_lanes[2], 12) +
+                       rotate(m_lanes[3], 18);
+        for (const quint64 lane : m_lanes)
+            hash = (hash ^ round(0, lane)) * Prime1 + Prime4;
+        hash += m_length;
+        int at = 0;
+        for (; at + 8 <= m_pendingSize; at += 8)
+            hash = rotate(hash ^ round(0, word(m_pending + at)), 27) * Prime1 + Prime4;
+        for (; at < m_pendingSize; ++at)
+            hash = rotate(hash ^ (quint64(quint8(m_pending[at])) * Prime5), 11) * Prime1;
+        hash ^= hash >> 33;
+        hash *= Prime2;
+        hash ^= hash >> 29;
+        hash *= Prime3;
+        hash ^= hash >> 32;
+        return hash;
+    }
+
+private:
+    static constexpr int StripeBytes = 32;
+    static constexpr quint64 Prime1 = 0x9E3779B185EBCA87ULL;
+    static constexpr quint64 Prime2 = 0xC2B2AE3D27D4EB4FULL;
+    static constexpr quint64 Prime3 = 0x165667B19E3779F9ULL;
+    static constexpr quint64 Prime4 = 0x85EBCA77C2B2AE63ULL;
+    static constexpr quint64 Prime5 = 0x27D4EB2F165667C5ULL;
+
+    static quint64 rotate(quint64 value, int bits) {
+        return (value << bits) | (value >> (64 - bits));
+    }
+    static quint64 round(quint64 lane, quint64 word) {
+        return rotate(lane + word * Prime2, 31) * Prime1;
+    }
+    static quint64 word(const char *at) { return qFromLittleEndian<quint64>(at); }
+    void addStripe(const char *stripe) {
+        for (int lane = 0; lane < 4; ++lane)
+            m_lanes[lane] = round(m_lanes[lane], word(stripe + 8 * lane));
+    }
+
+    quint64 m_lanes[4] = {Prime1 + Prime2, Prime2, 0, 0 - Prime1};
+    char m_pending[StripeBytes] = {};
+    int m_pendingSize = 0;
+    quint64 m_length = 0;
+};
+
+// The header of a text on disk: a magic word with the format's version, the text's length and
+// its checksum, little-endian.
+constexpr char HeaderMagic[4] = {'T', 's', 'l', 'T'};
+constexpr quint32 HeaderVersion = 1;
+static_assert(TextCache::DiskHeaderBytes == 24);
+
+QByteArray diskHeader(qint64 length, quint64 checksum) {
+    QByteArray header(TextCache::DiskHeaderBytes, Qt::Uninitialized);
+    std::memcpy(header.data(), HeaderMagic, sizeof HeaderMagic);
+    qToLittleEndian<quint32>(HeaderVersion, header.data() + 4);
+    qToLittleEndian<quint64>(quint64(length), header.data() + 8);
+    qToLittleEndian<quint64>(checksum, header.data() + 16);
+    return header;
+}
+
+constexpr qint64 BlockBytes = 1 << 20;
+
+// Reads size bytes at offset of fd into buffer, however many reads it takes; false when the
+// file ends before them or cannot be read.
+bool readAt(int fd, char *buffer, qint64 size, qint64 offset) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, buffer, size_t(size), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer += got;
+        size -= got;
+        offset += got;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char *data, qint64 size) {
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, data, size_t(size));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        size -= wrote;
+    }
+    return true;
+}
+
+// True when the file of fileSize bytes holds a header of this format and the whole text it
+// describes: read a block at a time, its checksum is the header's.
+bool isWholeEntry(int fd, qint64 fileSize) {
+    char header[TextCache::DiskHeaderBytes];
+    if (fileSize < TextCache::DiskHeaderBytes || !readAt(fd, header, sizeof header, 0) ||
+        std::memcmp(header, HeaderMagic, sizeof HeaderMagic) != 0 ||
+        qFromLittleEndian<quint32>(header + 4) != HeaderVersion ||
+        qFromLittleEndian<quint64>(header + 8) != quint64(fileSize - TextCache::DiskHeaderBytes))
+        return false;
+    const qint64 length = fileSize - TextCache::DiskHeaderBytes;
+    TextChecksum checksum;
+    QByteArray block(qsizetype(std::min(BlockBytes, length)), Qt::Uninitialized);
+    for (qint64 at = 0; at < length;) {
+        const qint64 size = std::min(BlockBytes, length - at);
+        if (!readAt(fd, block.data(), size, TextCache::DiskHeaderBytes + at))
+            return false;
+        checksum.add(block.constData(), size);
+        at += size;
+    }
+    return checksum.result() == qFromLittleEndian<quint64>(header + 16);
+}
+
 } // namespace
+
+// Flushes the texts written to the folder to the disk and names each, in the order written, on
+// a thread of its own: a run does not wait for the disk at every text it keeps.
+class TextCache::DiskSync {
+    Q_DISABLE_COPY_MOVE(DiskSync)
+
+public:
+    DiskSync() = default;
+    ~DiskSync() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join(); // after the texts waiting
+    }
+
+    // Takes fd, open on temporary, over: renamed to target once it is on the disk.
+    void add(int fd, QByteArray temporary, QByteArray target) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A slow disk holds the run back rather than piling up open files.
+        m_changed.wait(lock, [this] { return m_waiting.size() < MaxWaiting; });
+        m_waiting.push_back({fd, std::move(temporary), std::move(target)});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_waiting.empty() && !m_busy; });
+    }
+
+private:
+    static constexpr size_t MaxWaiting = 64;
+    struct Written {
+        int fd = -1;
+        QByteArray temporary;
+        QByteArray target;
+    };
+
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stopping; });
+            if (m_waiting.empty())
+                return;
+            const Written written = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_busy = true;
+            lock.unlock();
+            m_changed.notify_all();
+            // On the disk before it is named: after a crash, a text is there whole or not at
+            // all.
+            const bool flushed = ::fdatasync(written.fd) == 0;
+            const bool closed = ::close(written.fd) == 0;
+            if (!flushed || !closed ||
+                ::rename(written.temporary.constData(), written.target.constData()) != 0)
+                ::unlink(written.temporary.constData());
+            lock.lock();
+            m_busy = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Written> m_waiting;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+TextCache::TextCache(qint64 budgetBytes) : m_budget(budgetBytes) {}
+
+TextCache::~TextCache() = default;
+
+void TextCache::waitForDisk() const {
+    if (m_sync)
+        m_sync->wait();
+}
 
 QString TextCache::defaultDiskFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
@@ -79,55 +314,77 @@ QString TextCache::defaultDiskFolder() {
 }
 
 void TextCache::stopUsingDisk() {
+    waitForDisk();
     m_diskFolder.clear();
     m_diskBytes = -1;
+    m_diskEntries = -1;
 }
 
 void TextCache::setDiskBudget(qint64 bytes) {
     m_diskBudget = std::max<qint64>(0, bytes);
-    if (usesDisk() && diskBytes() > m_diskBudget)
+    if (usesDisk())
         trimDisk();
+}
+
+qint64 TextCache::diskEntryLimit() const {
+    return std::min(MaxDiskEntries, m_diskBudget / 4096);
 }
 
 qint64 TextCache::diskBytes() const {
     if (!usesDisk())
         return 0;
+    waitForDisk();
     qint64 total = 0;
     for (const DiskEntry &entry : diskEntries(m_diskFolder))
         total += entry.bytes;
     return total;
 }
 
-void TextCache::trimDisk() {
+void TextCache::trimDisk(const QString &keep) {
     std::vector<DiskEntry> entries = diskEntries(m_diskFolder);
     qint64 total = 0;
     for (const DiskEntry &entry : entries)
         total += entry.bytes;
+    qint64 count = qint64(entries.size());
     // Down to nine tenths, so that the folder is not counted again at every text stored.
     const qint64 goal = m_diskBudget - m_diskBudget / 10;
-    if (total > m_diskBudget) {
+    const qint64 countGoal = diskEntryLimit() - diskEntryLimit() / 10;
+    if (total > m_diskBudget || count > diskEntryLimit()) {
+        // A use dated later than now (by a clock that ran ahead) would keep its text for ever:
+        // such a text counts as the oldest. A minute's grace covers the marks of markUsed,
+        // which may run a little ahead of a coarse clock.
+        const qint64 latest = nanosecondsNow() + 60LL * 1000000000;
+        const auto age = [latest](const DiskEntry &entry) {
+            return entry.usedAt > latest ? std::make_tuple(0, qint64(0))
+                                         : std::make_tuple(1, entry.usedAt);
+        };
         std::sort(entries.begin(), entries.end(),
-                  [](const DiskEntry &a, const DiskEntry &b) { return a.usedAt < b.usedAt; });
+                  [&age](const DiskEntry &a, const DiskEntry &b) { return age(a) < age(b); });
         for (const DiskEntry &entry : entries) {
-            if (total <= goal)
+            if (total <= goal && count <= countGoal)
                 break;
-            if (QFile::remove(entry.path))
+            if ((keep.isEmpty() || !entry.path.startsWith(keep)) && QFile::remove(entry.path)) {
                 total -= entry.bytes;
+                --count;
+            }
         }
     }
     m_diskBytes = total;
+    m_diskEntries = count;
 }
 
 qint64 TextCache::clearDisk() {
     clear();
     if (!usesDisk())
         return 0;
+    waitForDisk();
     qint64 freed = 0;
     for (const DiskEntry &entry : diskEntries(m_diskFolder)) {
         if (QFile::remove(entry.path))
             freed += entry.bytes;
     }
     m_diskBytes = 0;
+    m_diskEntries = 0;
     return freed;
 }
 
@@ -159,6 +416,7 @@ QByteArray TextCache::keyFor(const ConversionRequest &request) {
 }
 
 bool TextCache::setDiskFolder(const QString &folder) {
+    waitForDisk();
     m_diskFolder.clear();
     m_diskProblem.clear();
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
@@ -186,6 +444,7 @@ bool TextCache::setDiskFolder(const QString &folder) {
     }
     m_diskFolder = QFile::decodeName(path);
     m_diskBytes = -1;
+    m_diskEntries = -1;
     return true;
 }
 
@@ -193,91 +452,118 @@ QString TextCache::diskPathFor(const QByteArray &key) const {
     return QDir(m_diskFolder).filePath(QString::fromLatin1(key.toHex()) + QStringLiteral(".txt"));
 }
 
-std::optional<QByteArray> TextCache::readFromDisk(const QByteArray &key) const {
+std::optional<TextSource> TextCache::openFromDisk(const QByteArray &key) {
     // No link is followed and nothing but a regular file of this user's is read: a pipe would
     // hold the run, a link could point anywhere.
-    const int fd = ::open(QFile::encodeName(diskPathFor(key)).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray path = QFile::encodeName(diskPathFor(key));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-        status.st_size > MaxDiskEntry) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, size_t(text.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
+    // A text cut short, damaged or of another format would pass for the whole one: it goes,
+    // and the file is converted again. Only the file opened goes, not one stored since.
+    if (status.st_size > DiskHeaderBytes + MaxDiskEntry || !isWholeEntry(fd, status.st_size)) {
+        struct stat named {};
+        if (::lstat(path.constData(), &named) == 0 && named.st_dev == status.st_dev &&
+            named.st_ino == status.st_ino && ::unlink(path.constData()) == 0 && m_diskBytes >= 0) {
+            m_diskBytes -= diskUsage(status);
+            --m_diskEntries;
+        }
+        ::close(fd);
+        return std::nullopt;
     }
     // Read now: the last to go when the folder is trimmed.
-    if (done == text.size())
-        markUsed(fd);
-    ::close(fd);
-    if (done != text.size())
-        return std::nullopt;
-    return text;
+    markUsed(fd);
+    // Held open, it reads whole even when the folder is trimmed or the text stored again.
+    return TextSource::inOpenFile(std::make_shared<const OpenTextFile>(
+        fd, DiskHeaderBytes, qint64(status.st_size) - DiskHeaderBytes));
 }
 
-void TextCache::writeToDisk(const QByteArray &key, const QByteArray &text) {
-    if (text.size() > MaxDiskEntry || text.size() > m_diskBudget)
+void TextCache::writeToDisk(const QByteArray &key, qint64 size,
+                            const std::function<qint64(char *, qint64)> &read) {
+    if (size > MaxDiskEntry || DiskHeaderBytes + size > m_diskBudget || diskEntryLimit() < 1)
         return;
     // Written whole under a fresh name, for this user alone, then renamed into place: a link
     // planted under the final name is replaced, never followed.
-    const QByteArray target = QFile::encodeName(diskPathFor(key));
+    const QString targetPath = diskPathFor(key);
+    const QByteArray target = QFile::encodeName(targetPath);
     const QByteArray temporary = target + ".part-" + QByteArray::number(::getpid());
     const int fd =
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    qsizetype done = 0;
-    bool failed = false;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
+    // The header last, once the length and checksum are known: the text is copied a block at
+    // a time, never held whole.
+    bool failed = !writeAll(fd, QByteArray(DiskHeaderBytes, '\0').constData(), DiskHeaderBytes);
+    TextChecksum checksum;
+    qint64 length = 0;
+    QByteArray block(qsizetype(std::clamp<qint64>(size, 1, BlockBytes)), Qt::Uninitialized);
+    while (!failed) {
+        const qint64 got = read(block.data(), block.size());
+        if (got == 0)
+            break;
+        if (got < 0 || length + got > MaxDiskEntry) {
             failed = true;
             break;
         }
-        done += wrote;
+        checksum.add(block.constData(), got);
+        length += got;
+        failed = !writeAll(fd, block.constData(), got);
     }
+    if (!failed) {
+        const QByteArray header = diskHeader(length, checksum.result());
+        failed = ::pwrite(fd, header.constData(), size_t(header.size()), 0) != header.size();
+    }
+    struct stat written {};
     if (!failed)
-        markUsed(fd);
-    failed = ::close(fd) != 0 || failed;
-    if (failed || ::rename(temporary.constData(), target.constData()) != 0) {
+        failed = ::fstat(fd, &written) != 0 || diskUsage(written) > m_diskBudget;
+    if (failed) {
+        ::close(fd);
         ::unlink(temporary.constData());
         return;
     }
-    if (m_diskBytes < 0)
-        trimDisk(); // counts the folder
-    else
-        m_diskBytes += text.size();
-    if (m_diskBytes > m_diskBudget)
-        trimDisk();
+    markUsed(fd);
+    if (!m_sync)
+        m_sync = std::make_unique<DiskSync>();
+    m_sync->add(fd, temporary, target);
+    if (m_diskBytes < 0) {
+        trimDisk(targetPath); // counts the folder
+    } else {
+        m_diskBytes += diskUsage(written);
+        ++m_diskEntries;
+    }
+    if (m_diskBytes > m_diskBudget || m_diskEntries > diskEntryLimit())
+        trimDisk(targetPath);
 }
 
-std::optional<QByteArray> TextCache::find(const QByteArray &key, bool keptOnDisk) {
+std::optional<TextSource> TextCache::find(const QByteArray &key, bool keptOnDisk) {
     if (key.isEmpty())
         return std::nullopt;
     const auto found = m_index.constFind(key);
     if (found != m_index.cend()) {
         m_entries.splice(m_entries.begin(), m_entries, found.value());
-        return m_entries.front().text;
+        return TextSource::inMemory(m_entries.front().text);
     }
     if (m_diskFolder.isEmpty() || !keptOnDisk)
         return std::nullopt;
-    return readFromDisk(key);
+    return openFromDisk(key);
 }
 
 std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
-    return find(keyFor(request), request.password.isEmpty());
+    const std::optional<TextSource> found = find(keyFor(request), request.password.isEmpty());
+    if (!found)
+        return std::nullopt;
+    if (!found->openFile())
+        return found->bytes();
+    const OpenTextFile &file = *found->openFile();
+    QByteArray text(qsizetype(file.length()), Qt::Uninitialized);
+    if (!readAt(file.fd(), text.data(), file.length(), file.offset()))
+        return std::nullopt;
+    return text;
 }
 
 void TextCache::store(const ConversionRequest &request, const QByteArray &text) {
@@ -287,9 +573,38 @@ void TextCache::store(const ConversionRequest &request, const QByteArray &text) 
 void TextCache::store(const QByteArray &key, const QByteArray &text, bool keptOnDisk) {
     if (key.isEmpty())
         return;
-    if (!m_diskFolder.isEmpty() && keptOnDisk)
-        writeToDisk(key, text);
-    if (text.size() > m_budget)
+    if (!m_diskFolder.isEmpty() && keptOnDisk) {
+        qint64 at = 0;
+        writeToDisk(key, text.size(), [&](char *block, qint64 room) {
+            const qint64 size = std::min(room, text.size() - at);
+            std::memcpy(block, text.constData() + at, size_t(size));
+            at += size;
+            return size;
+        });
+    }
+    keepInMemory(key, text);
+}
+
+void TextCache::storeFile(const QByteArray &key, const QString &textPath, bool keptOnDisk) {
+    const bool toDisk = !m_diskFolder.isEmpty() && keptOnDisk;
+    if (key.isEmpty() || (!toDisk && m_budget <= 0))
+        return;
+    QFile file(textPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 size = file.size();
+    if (toDisk)
+        writeToDisk(key, size,
+                    [&file](char *block, qint64 room) { return file.read(block, room); });
+    if (size <= m_budget && file.seek(0)) {
+        const QByteArray text = file.readAll();
+        if (text.size() == size)
+            keepInMemory(key, text);
+    }
+}
+
+void TextCache::keepInMemory(const QByteArray &key, const QByteArray &text) {
+    if (m_budget <= 0 || text.size() > m_budget)
         return;
     if (const auto found = m_index.constFind(key); found != m_index.cend()) {
         m_bytes -= found.value()->text.size();

@@ -9,6 +9,11 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 bool isPrintable(char32_t code) {
@@ -31,6 +36,28 @@ void readBlocks(const TextSource &text, Procedure &procedure,
         }
         return;
     }
+    if (const std::shared_ptr<const OpenTextFile> &file = text.openFile()) {
+        procedure.step(1, [&] {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            QByteArray bytes(qsizetype(std::min(BlockBytes, file->length())), Qt::Uninitialized);
+            for (qint64 at = 0; at < file->length();) {
+                const ssize_t got = ::pread(file->fd(), bytes.data(),
+                                            size_t(std::min(BlockBytes, file->length() - at)),
+                                            off_t(file->offset() + at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    throw StepError(QString::fromLocal8Bit(std::strerror(errno)));
+                // Cut short by someone else: the rows after the cut are missing.
+                if (got == 0)
+                    throw StepError(QStringLiteral("The text kept in the cache ends early."));
+                at += got;
+                if (!block(decoder.decode(QByteArrayView(bytes.constData(), got))))
+                    return;
+            }
+        });
+        return;
+    }
     procedure.step(1, [&] {
         QFile file(text.path());
         if (!file.open(QIODevice::ReadOnly))
@@ -49,6 +76,11 @@ void readBlocks(const TextSource &text, Procedure &procedure,
 }
 
 } // namespace
+
+OpenTextFile::~OpenTextFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 bool isUnreadableTextFile(const TextSource &text, Prompts &prompts) {
     // Fewer than six printable characters and at least one other; stops at the sixth.

@@ -7,13 +7,36 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Prompts;
 
 // How usable the converter's text for one PDF is.
 enum class TextOutcome { TextMissing, TextUnreadable, TextReadable };
 
-// A converted text: a file, or (found in the cache) bytes in memory. Both are UTF-8.
+// A text in a file held open, from offset for length bytes: it reads whole however the file is
+// renamed, replaced or removed meanwhile. The file is closed with the last holder.
+class OpenTextFile {
+    Q_DISABLE_COPY_MOVE(OpenTextFile)
+
+public:
+    // Takes fd over.
+    OpenTextFile(int fd, qint64 offset, qint64 length)
+        : m_fd(fd), m_offset(offset), m_length(length) {}
+    ~OpenTextFile();
+
+    int fd() const { return m_fd; }
+    qint64 offset() const { return m_offset; }
+    qint64 length() const { return m_length; }
+
+private:
+    int m_fd = -1;
+    qint64 m_offset = 0;
+    qint64 m_length = 0;
+};
+
+// A converted text: a file, or (found in the cache) bytes in memory or a file held open. All
+// are UTF-8, and all are read a block at a time.
 class TextSource {
 public:
     // A text file; a path converts to one where a text is read.
@@ -24,14 +47,22 @@ public:
         source.m_inMemory = true;
         return source;
     }
+    static TextSource inOpenFile(std::shared_ptr<const OpenTextFile> file) {
+        TextSource source{QString()};
+        source.m_file = std::move(file);
+        return source;
+    }
 
     bool isInMemory() const { return m_inMemory; }
     const QString &path() const { return m_path; }
     const QByteArray &bytes() const { return m_bytes; }
+    // Null unless the text is in a file held open.
+    const std::shared_ptr<const OpenTextFile> &openFile() const { return m_file; }
 
 private:
     QString m_path;
     QByteArray m_bytes;
+    std::shared_ptr<const OpenTextFile> m_file;
     bool m_inMemory = false;
 };
 
