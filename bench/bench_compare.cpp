@@ -11,13 +11,13 @@
 // SMALL=N makes N small PDFs (default 400); KEEP=DIR writes the corpora to DIR and leaves them.
 #include "pdffixtures.h"
 
-#include "engine/conversionrequest.h"
-#include "engine/conversionservice.h"
-#include "engine/converterpaths.h"
+#include "conversion/conversionrequest.h"
+#include "conversion/conversionservice.h"
+#include "conversion/converterpaths.h"
 #include "engine/extractionmode.h"
-#include "engine/jobconversions.h"
-#include "engine/textcache.h"
-#include "engine/workerpool.h"
+#include "conversion/jobconversions.h"
+#include "conversion/textcache.h"
+#include "conversion/workerpool.h"
 #include "timedrun.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Prints how "Extract All Lines" compares with a plain shell loop of pdftotext over 200 one-page
 // PDFs, and how the duplicate test scales from 100,000 to 1,000,000 lines.
-#include "engine/converterpaths.h"
+#include "conversion/converterpaths.h"
 #include "engine/extractionmode.h"
 #include "pdffixtures.h"
 #include "timedrun.h"

@@ -2,7 +2,7 @@
 // window over the same 400 PDFs ("Containing", the text kept in the user's cache folder),
 // and the same from tessaline-cli --cache. Target: each second run at most 0.05 times the first.
 #include "app/ui/mainwindow.h"
-#include "engine/textcache.h"
+#include "conversion/textcache.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"

@@ -4,11 +4,11 @@
 // kept in memory, where matching is all the run does. Targets: a regular expression within 1.3
 // times the plain run, ignored accents within 1.5 times.
 #include "base/textmatching.h"
-#include "engine/conversionservice.h"
-#include "engine/converterchoice.h"
-#include "engine/converterpaths.h"
-#include "engine/jobconversions.h"
-#include "engine/textcache.h"
+#include "conversion/conversionservice.h"
+#include "conversion/converterchoice.h"
+#include "conversion/converterpaths.h"
+#include "conversion/jobconversions.h"
+#include "conversion/textcache.h"
 #include "engine/textfiltermode.h"
 #include "pdffixtures.h"
 #include "timedrun.h"

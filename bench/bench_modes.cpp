@@ -1,7 +1,7 @@
 // Prints the time of each extraction mode over the same 200 one-page PDFs, and its ratio to
 // "Extract All Lines" (each mode should stay within 1.2 of it).
 #include "engine/betweenmode.h"
-#include "engine/converterpaths.h"
+#include "conversion/converterpaths.h"
 #include "engine/extractionmode.h"
 #include "engine/linenumbermode.h"
 #include "engine/textfiltermode.h"

@@ -3,7 +3,7 @@
 // from standard input, and the progress line on a terminal.
 #include "cli/progressline.h"
 #include "cliharness.h"
-#include "engine/conversionservice.h"
+#include "conversion/conversionservice.h"
 #include "engine/extractionjob.h"
 #include "pdffixtures.h"
 

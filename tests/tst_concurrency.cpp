@@ -1,15 +1,15 @@
 // Several conversions at once give what one at a time gives; workers write pdftotext's very
 // text; a crash, a time limit, a stop and the text cache each end as they should.
 #include "cliharness.h"
-#include "engine/conversionrequest.h"
-#include "engine/conversionservice.h"
-#include "engine/converterchoice.h"
-#include "engine/converterpaths.h"
+#include "conversion/conversionrequest.h"
+#include "conversion/conversionservice.h"
+#include "conversion/converterchoice.h"
+#include "conversion/converterpaths.h"
 #include "engine/extractionjob.h"
-#include "engine/processpool.h"
+#include "conversion/processpool.h"
 #include "engine/progressmodel.h"
-#include "engine/textcache.h"
-#include "engine/workerpool.h"
+#include "conversion/textcache.h"
+#include "conversion/workerpool.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "runharness.h"
@@ -288,7 +288,7 @@ private Q_SLOTS:
         h.cache = &cache;
         bool fromCache = false;
         const auto convertOnce = [&](const QString &password) {
-            const ConversionResult result = h.convert({file, password, false});
+            const CheckedText result = h.convert({file, password, false});
             // A text from the cache is read where it is, never written to a file.
             fromCache = result.fromCache;
             if (fromCache)
@@ -460,7 +460,7 @@ private Q_SLOTS:
         }
         writeTextPdf(file, content);
         RunHarness h;
-        const ConversionResult whole = h.convert({file, QString(), false});
+        const CheckedText whole = h.convert({file, QString(), false});
         const QByteArray expected = readAll(whole.textPath);
         finishConversion(whole);
         QCOMPARE(expected.count('\f'), pages);
@@ -469,7 +469,7 @@ private Q_SLOTS:
         h.useService(workers);
         ConversionRequest request{file, QString(), false};
         request.splitAfter = splitAfter;
-        const ConversionResult joined = h.convert(request);
+        const CheckedText joined = h.convert(request);
         QCOMPARE(joined.failure, ConversionFailure::None);
         QCOMPARE(readAll(joined.textPath), expected);
         finishConversion(joined);

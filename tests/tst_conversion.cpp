@@ -1,9 +1,9 @@
 // The conversion job: file helpers, readability, progress arithmetic, command lines, and real
 // conversions of PDFs made here.
 #include "base/errorreport.h"
-#include "engine/conversionrequest.h"
-#include "engine/conversionservice.h"
-#include "engine/converterpaths.h"
+#include "conversion/conversionrequest.h"
+#include "conversion/conversionservice.h"
+#include "conversion/converterpaths.h"
 #include "engine/progressmodel.h"
 #include "engine/textfiles.h"
 #include "pdffixtures.h"
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         makeFixtures();
         RunHarness h;
-        const ConversionResult result = h.convert({m_dir.filePath(file), password, false});
+        const CheckedText result = h.convert({m_dir.filePath(file), password, false});
         QCOMPARE(int(result.outcome), outcome);
         if (result.outcome != TextOutcome::TextMissing) {
             QVERIFY(result.textPath.startsWith(h.installation.folder()));

@@ -1,9 +1,9 @@
 // The run skeleton with "Extract All Lines": progress, classification, form feeds, duplicates,
 // the final message and the error report's continuation.
 #include "base/errorreport.h"
-#include "engine/conversionrequest.h"
-#include "engine/conversionservice.h"
-#include "engine/converterpaths.h"
+#include "conversion/conversionrequest.h"
+#include "conversion/conversionservice.h"
+#include "conversion/converterpaths.h"
 #include "engine/extractionjob.h"
 #include "engine/extractionmode.h"
 #include "engine/progressmodel.h"

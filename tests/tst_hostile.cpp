@@ -1,9 +1,9 @@
 // Hostile input: each gives a clear outcome, nothing crashes or hangs, and the rows before it stay.
-#include "engine/conversionservice.h"
+#include "conversion/conversionservice.h"
 #include "engine/extractionjob.h"
-#include "engine/jobconversions.h"
-#include "engine/processpool.h"
-#include "engine/workerpool.h"
+#include "conversion/jobconversions.h"
+#include "conversion/processpool.h"
+#include "conversion/workerpool.h"
 #include "pdffixtures.h"
 #include "runharness.h"
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         h.useService(service);
         ConversionRequest request{path(QStringLiteral("counted.pdf")), QString(), false};
         request.splitAfter = 50;
-        const ConversionResult result = h.convert(request);
+        const CheckedText result = h.convert(request);
         QCOMPARE(result.failure, ConversionFailure::None);
         finishConversion(result);
         QList<int> asked;
@@ -337,7 +337,7 @@ private Q_SLOTS:
         });
         ConversionRequest request{file, QString(), false};
         request.splitAfter = 50;
-        const ConversionResult result = h.convert(request);
+        const CheckedText result = h.convert(request);
         QCOMPARE(result.failure, ConversionFailure::ChangedWhileRead);
         QVERIFY(result.textPath.isEmpty() || !QFileInfo::exists(result.textPath));
         QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});

@@ -1,11 +1,11 @@
 // What gives way around the parsing: a worker past its memory limit, a text that cannot be
 // written, output that cannot be written, termination signals, paths that look like URLs and
 // over-long passwords. Each is named for what it is, and nothing is lost without a word.
-#include "engine/conversionrequest.h"
+#include "conversion/conversionrequest.h"
 #include "engine/extractionjob.h"
-#include "engine/processpool.h"
-#include "engine/textcache.h"
-#include "engine/workerpool.h"
+#include "conversion/processpool.h"
+#include "conversion/textcache.h"
+#include "conversion/workerpool.h"
 #include "filesizelimit.h"
 #include "pdffixtures.h"
 #include "runharness.h"
@@ -422,7 +422,7 @@ private Q_SLOTS:
         RunHarness h(converter);
         TextCache cache;
         h.cache = &cache;
-        const ConversionResult result = h.convert({file, QString(), false});
+        const CheckedText result = h.convert({file, QString(), false});
         QCOMPARE(result.outcome, TextOutcome::TextReadable);
         finishConversion(result);
         QCOMPARE(cache.bytesHeld(), 0);

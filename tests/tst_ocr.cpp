@@ -5,12 +5,12 @@
 #include "cliharness.h"
 #include "engine/betweenmode.h"
 #include "engine/linenumbermode.h"
-#include "engine/ocrlanguages.h"
-#include "engine/textcache.h"
+#include "conversion/ocrlanguages.h"
+#include "conversion/textcache.h"
 #include "engine/textfiltermode.h"
 #include "engine/textsetmode.h"
 #include "engine/ui/ocroption.h"
-#include "engine/workerpool.h"
+#include "conversion/workerpool.h"
 #include "pdffixtures.h"
 #include "engine/previewjob.h"
 #include "runharness.h"
@@ -210,9 +210,9 @@ private Q_SLOTS:
     void aMixedDocumentKeepsItsTextPages() {
         RunHarness h;
         ConversionRequest request{path(QStringLiteral("mixed.pdf")), QString(), false};
-        const ConversionResult plain = h.convert(request);
+        const CheckedText plain = h.convert(request);
         request.ocrLanguage = English;
-        const ConversionResult read = h.convert(request);
+        const CheckedText read = h.convert(request);
         QCOMPARE(plain.failure, ConversionFailure::None);
         QCOMPARE(read.failure, ConversionFailure::None);
         const QStringList plainPages = readAll(plain.textPath).split(u'\f');
@@ -263,7 +263,7 @@ private Q_SLOTS:
         TextCache cache;
         RunHarness h;
         h.cache = &cache;
-        ConversionResult result = h.convert(plain);
+        CheckedText result = h.convert(plain);
         QCOMPARE(result.outcome, TextOutcome::TextUnreadable);
         finishConversion(result);
         // The text without OCR, now cached, is not taken for the one with it.

@@ -1,8 +1,8 @@
 // The texts kept on disk between sessions: a damaged one is never served, a long one is read as
 // it stands rather than into memory, and the folder keeps to its budget in blocks and in number,
 // whatever the dates of its texts.
-#include "engine/conversionservice.h"
-#include "engine/textcache.h"
+#include "conversion/conversionservice.h"
+#include "conversion/textcache.h"
 #include "engine/textfiles.h"
 #include "pdffixtures.h"
 #include "scriptedprompts.h"

@@ -1,6 +1,6 @@
 // The worker run directly, by its protocol, in surroundings it did not choose: a Tesseract data
 // folder whose language reconfigures Tesseract, a file size limit with its signal at its default.
-#include "engine/workerpool.h"
+#include "conversion/workerpool.h"
 #include "pdffixtures.h"
 
 #include <QDir>

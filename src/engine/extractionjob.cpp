@@ -326,7 +326,7 @@ void ExtractionJob::readFile() {
     const bool withPassword =
         m_conversions.isStarted(m_current) && !m_conversions.request(m_current).password.isEmpty();
     CountingPrompts prompts(m_prompts);
-    const ConversionResult converted = m_conversions.take(m_current, prompts);
+    const CheckedText converted = checkText(m_conversions.take(m_current), prompts);
     m_current = 0;
     if (converted.failure == ConversionFailure::Cancelled)
         return; // ended by the stop, not by the file

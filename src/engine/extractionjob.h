@@ -1,8 +1,8 @@
 #pragma once
 
+#include "conversion/jobconversions.h"
 #include "engine/conversionwait.h"
 #include "engine/failuretext.h"
-#include "engine/jobconversions.h"
 #include "engine/rowsink.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conversionrequest.h"
+#include "conversion/conversionrequest.h"
 
 #include <QString>
 

@@ -127,9 +127,9 @@ void PreviewJob::finish() {
         return;
     m_state = State::Reading;
     FilePreview preview;
-    ConversionResult result;
+    CheckedText result;
     m_procedure->step(6, [&] {
-        result = m_conversions.take(m_id, m_prompts);
+        result = checkText(m_conversions.take(m_id), m_prompts);
         preview.outcome = result.outcome;
         preview.failure = result.failure;
     });

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "conversion/jobconversions.h"
 #include "engine/conversionwait.h"
-#include "engine/jobconversions.h"
 #include "engine/progressmodel.h"
 #include "engine/textfiles.h"
 

@@ -20,67 +20,19 @@ bool isPrintable(char32_t code) {
     return (code >= 32 && code <= 126) || (code >= 160 && code != 0xFFFD);
 }
 
-constexpr qint64 BlockBytes = 1 << 20;
-
 // Reads a text as UTF-8 a block at a time and hands each decoded block on; reports a failure
-// of its file through the procedure and stops there.
+// of its file through the procedure and stops there. Bytes in memory cannot fail.
 void readBlocks(const TextSource &text, Procedure &procedure,
                 const std::function<bool(const QString &)> &block) {
-    if (text.isInMemory()) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QByteArray &bytes = text.bytes();
-        for (qsizetype at = 0; at < bytes.size(); at += BlockBytes) {
-            if (!block(decoder.decode(QByteArrayView(
-                    bytes.constData() + at, std::min<qsizetype>(BlockBytes, bytes.size() - at)))))
-                return;
-        }
-        return;
-    }
-    if (const std::shared_ptr<const OpenTextFile> &file = text.openFile()) {
-        procedure.step(1, [&] {
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            QByteArray bytes(qsizetype(std::min(BlockBytes, file->length())), Qt::Uninitialized);
-            for (qint64 at = 0; at < file->length();) {
-                const ssize_t got = ::pread(file->fd(), bytes.data(),
-                                            size_t(std::min(BlockBytes, file->length() - at)),
-                                            off_t(file->offset() + at));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0)
-                    throw StepError(QString::fromLocal8Bit(std::strerror(errno)));
-                // Cut short by someone else: the rows after the cut are missing.
-                if (got == 0)
-                    throw StepError(QStringLiteral("The text kept in the cache ends early."));
-                at += got;
-                if (!block(decoder.decode(QByteArrayView(bytes.constData(), got))))
-                    return;
-            }
-        });
-        return;
-    }
-    procedure.step(1, [&] {
-        QFile file(text.path());
-        if (!file.open(QIODevice::ReadOnly))
-            throw StepError(file.errorString());
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        while (!file.atEnd()) {
-            const QByteArray bytes = file.read(BlockBytes);
-            if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-                throw StepError(file.errorString());
-            if (bytes.isEmpty())
-                break;
-            if (!block(decoder.decode(bytes)))
-                return;
-        }
-    });
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const auto decoded = [&](QByteArrayView bytes) { return block(decoder.decode(bytes)); };
+    if (text.isInMemory())
+        readTextBytes(text, decoded);
+    else
+        procedure.step(1, [&] { readTextBytes(text, decoded); });
 }
 
 } // namespace
-
-OpenTextFile::~OpenTextFile() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 bool isUnreadableTextFile(const TextSource &text, Prompts &prompts) {
     // Fewer than six printable characters and at least one other; stops at the sixth.
@@ -98,6 +50,16 @@ bool isUnreadableTextFile(const TextSource &text, Prompts &prompts) {
         return true;
     });
     return printable > 5 ? false : unreadable;
+}
+
+CheckedText checkText(ConversionResult converted, Prompts &prompts) {
+    CheckedText checked;
+    static_cast<ConversionResult &>(checked) = std::move(converted);
+    if (checked.failure == ConversionFailure::None)
+        checked.outcome = isUnreadableTextFile(checked.text(), prompts)
+                              ? TextOutcome::TextUnreadable
+                              : TextOutcome::TextReadable;
+    return checked;
 }
 
 void forEachLine(const TextSource &text, Prompts &prompts,

@@ -1,8 +1,8 @@
 #include "runharness.h"
 
-#include "engine/jobconversions.h"
-#include "engine/processpool.h"
-#include "engine/workerpool.h"
+#include "conversion/jobconversions.h"
+#include "conversion/processpool.h"
+#include "conversion/workerpool.h"
 
 #include <QEventLoop>
 
@@ -19,15 +19,15 @@ RunReport runToEnd(ExtractionJob &job) {
     return job.report();
 }
 
-ConversionResult convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
-                                Prompts &prompts) {
+CheckedText convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
+                           Prompts &prompts) {
     JobConversions conversions(setup);
     QEventLoop loop;
     QObject::connect(&conversions, &JobConversions::ended, &loop, &QEventLoop::quit);
     const int id = conversions.start(request);
     if (!conversions.isDone(id))
         loop.exec();
-    return conversions.take(id, prompts);
+    return checkText(conversions.take(id), prompts);
 }
 
 RunHarness::RunHarness(const QString &fakeConverter) : m_fake(fakeConverter) {
@@ -77,6 +77,6 @@ QStringList RunHarness::firstCells() const {
     return cells;
 }
 
-ConversionResult RunHarness::convert(const ConversionRequest &request) {
+CheckedText RunHarness::convert(const ConversionRequest &request) {
     return convertAndWait(converter(), request, prompts);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/conversionrequest.h"
-#include "engine/converterpaths.h"
+#include "conversion/conversionrequest.h"
+#include "conversion/converterpaths.h"
 #include "engine/extractionjob.h"
 #include "engine/extractionmode.h"
 #include "engine/progressmodel.h"
@@ -43,8 +43,8 @@ RunReport runToEnd(ExtractionJob &job);
 
 // Converts one request through setup, waiting for its end: the classified result. The caller
 // deletes its text file with finishConversion.
-ConversionResult convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
-                                Prompts &prompts);
+CheckedText convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
+                           Prompts &prompts);
 
 // Everything a run works on, owned in one place, with scripted answers and the options as plain
 // flags. The converter is one worker (poppler, as pdftotext), or the given program when there is
@@ -59,7 +59,7 @@ struct RunHarness {
     // The first cell of every result row.
     QStringList firstCells() const;
     // Converts through the harness's converter, outside a run.
-    ConversionResult convert(const ConversionRequest &request);
+    CheckedText convert(const ConversionRequest &request);
 
     void useService(ConversionService &service) { this->service = lent(service); }
     ConverterSetup converter();

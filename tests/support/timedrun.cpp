@@ -1,8 +1,8 @@
 #include "timedrun.h"
 
-#include "engine/converterpaths.h"
+#include "conversion/converterpaths.h"
+#include "conversion/processpool.h"
 #include "engine/extractionjob.h"
-#include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "results/resulttable.h"
 #include "runharness.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/settingsstore.h"
-#include "engine/converterpaths.h"
-#include "engine/jobconversions.h"
-#include "engine/textcache.h"
+#include "conversion/converterpaths.h"
+#include "conversion/jobconversions.h"
+#include "conversion/textcache.h"
 #include "engine/ui/extractionhost.h"
 #include "filelist/ui/filelisthost.h"
 #include "help/ui/helphost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ocrlanguages.h"
+#include "conversion/ocrlanguages.h"
 
 #include <QWidget>
 

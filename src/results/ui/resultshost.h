@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/jobconversions.h"
+#include "conversion/jobconversions.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "engine/ocrlanguages.h"
+#include "conversion/ocrlanguages.h"
 
 #include <QFileInfo>
 #include <QProcess>

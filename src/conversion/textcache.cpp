@@ -1,4 +1,4 @@
-#include "engine/textcache.h"
+#include "conversion/textcache.h"
 
 #include <QCryptographicHash>
 #include <QDir>

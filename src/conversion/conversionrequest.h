@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/textfiles.h"
+#include "conversion/textsource.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,7 +58,6 @@ enum class ConversionFailure {
 };
 
 struct ConversionResult {
-    TextOutcome outcome = TextOutcome::TextMissing;
     QString textPath; // where the text is; empty when the converter wrote none
     ConversionFailure failure = ConversionFailure::None;
     // A text found in the cache is read where it is rather than written to a file: in memory

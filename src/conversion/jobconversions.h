@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conversionrequest.h"
+#include "conversion/conversionrequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -50,9 +50,9 @@ public:
     const ConversionRequest &request(int id) const { return m_entries.at(id).request; }
     // The page OCR reads now and the page count, once OCR has begun on the file.
     std::optional<std::pair<int, int>> ocrPage(int id) const;
-    // The classified text of a finished conversion, which the id then no longer names. The
+    // The text (or the failure) of a finished conversion, which the id then no longer names. The
     // caller deletes the text file with finishConversion once it has read it.
-    ConversionResult take(int id, Prompts &prompts);
+    ConversionResult take(int id);
     // Ends one conversion; its text goes and ended() does not come for it.
     void cancel(int id);
     void cancelAll();

@@ -1,7 +1,7 @@
-#include "engine/converterchoice.h"
+#include "conversion/converterchoice.h"
 
-#include "engine/processpool.h"
-#include "engine/workerpool.h"
+#include "conversion/processpool.h"
+#include "conversion/workerpool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/converterpaths.h"
+#include "conversion/converterpaths.h"
 
 #include <QDir>
 #include <QFile>

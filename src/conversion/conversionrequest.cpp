@@ -1,4 +1,4 @@
-#include "engine/conversionrequest.h"
+#include "conversion/conversionrequest.h"
 
 #include "base/filepaths.h"
 #include "base/prompts.h"

@@ -1,4 +1,4 @@
-#include "engine/conversionservice.h"
+#include "conversion/conversionservice.h"
 
 #include <QThread>
 

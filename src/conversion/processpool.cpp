@@ -1,4 +1,4 @@
-#include "engine/processpool.h"
+#include "conversion/processpool.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,10 @@
-#include "engine/jobconversions.h"
+#include "conversion/jobconversions.h"
 
-#include "engine/conversionservice.h"
-#include "engine/converterpaths.h"
-#include "engine/textcache.h"
+#include "base/filepaths.h"
+
+#include "conversion/conversionservice.h"
+#include "conversion/converterpaths.h"
+#include "conversion/textcache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -286,7 +288,7 @@ ConversionFailure JobConversions::joinRanges(const Entry &entry) {
     return failure;
 }
 
-ConversionResult JobConversions::take(int id, Prompts &prompts) {
+ConversionResult JobConversions::take(int id) {
     ConversionResult result;
     const auto found = m_entries.find(id);
     if (found == m_entries.end())
@@ -297,8 +299,6 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
         result.fromCache = true;
         result.cachedText = entry.cachedText;
         result.cachedFile = entry.cachedFile;
-        result.outcome = isUnreadableTextFile(result.text(), prompts) ? TextOutcome::TextUnreadable
-                                                                      : TextOutcome::TextReadable;
         return result;
     }
     const int exitCode = entry.exitCode.value_or(ConversionService::Cancelled);
@@ -330,8 +330,6 @@ ConversionResult JobConversions::take(int id, Prompts &prompts) {
         TextCache::keyFor(entry.request) == entry.cacheKey)
         m_setup.cache->storeFile(entry.cacheKey, entry.textPath, entry.request.password.isEmpty());
     result.textPath = entry.textPath;
-    result.outcome = isUnreadableTextFile(entry.textPath, prompts) ? TextOutcome::TextUnreadable
-                                                                   : TextOutcome::TextReadable;
     return result;
 }
 

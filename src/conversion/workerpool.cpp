@@ -1,4 +1,4 @@
-#include "engine/workerpool.h"
+#include "conversion/workerpool.h"
 
 #include "base/installpaths.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conversionservice.h"
+#include "conversion/conversionservice.h"
 
 #include <QQueue>
 
