@@ -6,6 +6,7 @@
 #include "engine/converterchoice.h"
 #include "engine/converterpaths.h"
 #include "engine/extractionjob.h"
+#include "engine/ocrlanguages.h"
 #include "engine/processpool.h"
 #include "engine/progressmodel.h"
 #include "engine/textcache.h"
@@ -255,6 +256,50 @@ private Q_SLOTS:
                      .arg(protocol)
                      .arg(WorkerPool::protocol()));
         QVERIFY(onlyChecked());
+    }
+
+    // What the libraries say in a worker goes to a log of the worker's own, which the worker
+    // empties before a request once it is past a megabyte.
+    void aWorkerLogsWhatItsLibrariesSay_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("poppler, on a damaged file")
+            << "broken.pdf" << QString() << ConversionService::OpenFailed + 3
+            << QByteArray("Syntax Error: Couldn't find trailer dictionary\n");
+        QTest::newRow("Tesseract, on a language it lacks")
+            << "scan.pdf" << QStringLiteral("qqq") << int(ConversionService::OcrUnavailable)
+            << QByteArray("Failed loading language 'qqq'\n");
+    }
+    void aWorkerLogsWhatItsLibrariesSay() {
+        QFETCH(QString, file);
+        QFETCH(QString, language);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, said);
+        if (!language.isEmpty() && !findOcrLanguages(QStringLiteral(TESSALINE_CONVERT)).available())
+            QSKIP("no OCR here");
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        const QString log = logs.filePath(QStringLiteral("worker-2.log"));
+        writeFile(log, QByteArray(1536 * 1024, 'x'));
+        WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
+        workers.setLogFolder(logs.path());
+        QSignalSpy done(&workers, &ConversionService::finished);
+        const quint64 first = workers.start({path(QStringLiteral("text.pdf")), QString(), false},
+                                            path(QStringLiteral("logged-1.txt")));
+        ConversionRequest request{path(file), QString(), false};
+        request.ocrLanguage = language;
+        const quint64 second = workers.start(request, path(QStringLiteral("logged-2.txt")));
+        while (done.size() < 2)
+            QVERIFY(done.wait(30000));
+        QCOMPARE(*workers.take(first), 0);
+        QCOMPARE(*workers.take(second), exitCode);
+        // One log per worker: the first worker had nothing to say.
+        QCOMPARE(readAll(logs.filePath(QStringLiteral("worker-1.log"))), QByteArray());
+        const QByteArray logged = readAll(log);
+        QVERIFY2(logged.contains(said) && !logged.contains("xxxx") && logged.size() < 4096,
+                 logged.left(400).constData());
     }
 
     void passwordsAreAskedInListOrder() {

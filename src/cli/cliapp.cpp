@@ -328,8 +328,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption);
     ConverterSetup converter;
     converter.paths = &paths;
-    converter.service =
-        makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
+    converter.service = makeConversionService(
+        {useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit, paths.folder()});
     if (useWorkers && (parser.isSet(converterOption) || !ocrLanguage.isEmpty()) &&
         !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
         // A worker of another protocol runs, but would read this program's requests wrong.

@@ -19,7 +19,8 @@
 // grey and read by Tesseract; what it reads, when it reads anything, stands in the page's place,
 // ended by the form feed that ends every page, and the worker says so before it reads the page.
 // Only the answers go to the answer channel: whatever the libraries print goes to standard
-// error.
+// error. Standard error is the worker's log when it is a file: the worker empties it before a
+// request once it has grown past a megabyte.
 
 #include "convert/workerprotocol.h"
 
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -64,6 +66,9 @@ using WorkerProtocol::Status;
 
 // The PDF format reads at most this many bytes of a password.
 constexpr size_t MaxPasswordBytes = 127;
+
+// The worker's log, its standard error when that is a file, is emptied past this size.
+constexpr off_t MaxLogBytes = 1024 * 1024;
 
 // The answers go out here, on standard output as the worker found it. Standard output itself
 // then points at standard error, so that nothing a library prints can pass for an answer.
@@ -111,6 +116,31 @@ void answerOutOfMemory() {
 // goes.
 void onAbort(int) {
     answerOutOfMemory();
+}
+
+// Empties the worker's log once it has grown past its size; false when it could not. Only a
+// file is emptied: a terminal or a pipe is left alone.
+bool boundLog() {
+    struct stat log {};
+    if (::fstat(STDERR_FILENO, &log) != 0 || !S_ISREG(log.st_mode) || log.st_size <= MaxLogBytes)
+        return true;
+    // Written to in append mode, as the pool opens it, the file goes on from its new end.
+    return ::ftruncate(STDERR_FILENO, 0) == 0;
+}
+
+// The libraries' messages go to the log, this many per request at most: a damaged file can have
+// one for every object in it.
+constexpr int MaxMessagesPerRequest = 1000;
+int messagesLeft = MaxMessagesPerRequest;
+
+// True while this request's messages may go to the log; the first one past the budget says so.
+bool mayLog() {
+    if (messagesLeft <= 0)
+        return false;
+    if (--messagesLeft > 0)
+        return true;
+    std::fputs("tessaline-convert: further messages on this file are left out\n", stderr);
+    return false;
 }
 
 // The password as the format reads it: its first 127 bytes, no UTF-8 character cut in two.
@@ -298,10 +328,12 @@ void onCrash(int signal) {
     std::raise(signal);
 }
 
-// The picture library's messages: only a failed allocation matters.
+// The picture library's messages go to the log; one of a failed allocation fails the page.
 void onPictureLibraryMessage(const char *message) {
     if (std::strstr(message, "alloc") || std::strstr(message, "not made"))
         allocationFailed = 1;
+    if (mayLog())
+        std::fputs(message, stderr);
 }
 
 // Language data as Tesseract reads it: a count of components, the offset of each (-1: absent),
@@ -476,8 +508,9 @@ bool readLanguageData(const char *fileName, std::vector<char> *data) {
 
 // Loads Tesseract with the language, its data read through readLanguageData; 0 when it loaded.
 int loadLanguage(tesseract::TessBaseAPI &api, const char *language) {
-    // Tesseract's debug output, which no setting of the data can redirect now, goes nowhere.
-    api.SetVariable("debug_file", "/dev/null");
+    // Tesseract's messages go to standard error, the worker's log, which no setting of the data
+    // can redirect (see allowedSettings).
+    api.SetVariable("debug_file", "");
     return api.Init(nullptr, 0, language, tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
                     false, readLanguageData);
 }
@@ -686,16 +719,26 @@ int listLanguages() {
 #endif
 }
 
-// Poppler's messages are not shown; one that tells of a failed allocation while a page is drawn
-// for OCR means the page was not drawn whole.
-void onPopplerError(ErrorCategory, Goffset, const char *message) {
+// Poppler's messages go to the log as pdftotext prints them. One that tells of a failed allocation
+// while a page is drawn for OCR means the page was not drawn whole.
+void onPopplerError(ErrorCategory category, Goffset position, const char *message) {
+    if (!message)
+        return;
 #if defined(TESSALINE_OCR)
-    if (drawingForOcr && message &&
-        (::strcasestr(message, "alloc") || ::strcasestr(message, "memory")))
+    if (drawingForOcr && (::strcasestr(message, "alloc") || ::strcasestr(message, "memory")))
         drawingFailed = 1;
-#else
-    (void)message;
 #endif
+    if (!mayLog())
+        return;
+    static constexpr const char *Categories[] = {
+        "Syntax Warning", "Syntax Error",     "Config Error",          "Command Line Error",
+        "I/O Error",      "Permission Error", "Unimplemented Feature", "Internal Error"};
+    const auto index = size_t(category);
+    const char *name = index < std::size(Categories) ? Categories[index] : "Error";
+    if (position >= 0)
+        std::fprintf(stderr, "%s (%lld): %s\n", name, static_cast<long long>(position), message);
+    else
+        std::fprintf(stderr, "%s: %s\n", name, message);
 }
 
 // Keeps the answer channel to itself (see answerChannel); false when it cannot.
@@ -767,6 +810,8 @@ int main(int argc, char *argv[]) {
     Recogniser recogniser;
     WorkerProtocol::Request request;
     while (WorkerProtocol::readRequest(stdin, request)) {
+        boundLog();
+        messagesLeft = MaxMessagesPerRequest;
         int status = 0;
         allocationFailed = 0;
         converting = 1;

@@ -4,6 +4,7 @@
 #include "convert/workerprotocol.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,8 +22,10 @@ std::string_view view(const QByteArray &bytes) {
 
 WorkerPool::WorkerPool(QString workerPath, int workers, QObject *parent)
     : ConversionService(parent), m_workerPath(std::move(workerPath)) {
-    for (int i = 0; i < std::max(1, workers); ++i)
+    for (int i = 0; i < std::max(1, workers); ++i) {
         m_workers.push_back(std::make_unique<Worker>());
+        m_workers.back()->number = i + 1;
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -154,7 +157,13 @@ bool WorkerPool::launch(Worker &worker) {
     if (timeLimit() > 0)
         arguments << QStringLiteral("--time-limit") << QString::number(timeLimit());
     process->setArguments(arguments);
-    process->setStandardErrorFile(QProcess::nullDevice());
+    // The log goes with the private folder: a folder that is gone takes no log.
+    const QFileInfo logFolder(m_logFolder);
+    process->setStandardErrorFile(
+        !m_logFolder.isEmpty() && logFolder.isDir() && logFolder.isWritable()
+            ? QDir(m_logFolder).filePath(QStringLiteral("worker-%1.log").arg(worker.number))
+            : QProcess::nullDevice(),
+        QIODevice::Append);
     // Files convert in parallel, one worker per core: Tesseract's own threads would only
     // compete with the other workers.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

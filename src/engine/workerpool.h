@@ -38,6 +38,10 @@ public:
     // with --check, to see). The workers start when there is work for them, so a run whose texts
     // all come from a cache starts none.
     bool canStart() const { return check(m_workerPath).fits; }
+    // Each worker's standard error, the messages of the libraries it uses, goes to a log of its
+    // own in this folder, worker-<n>.log, which the worker keeps to about a megabyte. Without a
+    // folder (or when it is gone) the messages go nowhere. Set it before the first conversion.
+    void setLogFolder(const QString &folder) { m_logFolder = folder; }
     // How many workers run now.
     int liveWorkers() const;
 
@@ -60,6 +64,7 @@ private:
         QByteArray request;
     };
     struct Worker {
+        int number = 0; // from 1, for its log
         QProcess *process = nullptr;
         quint64 ticket = 0; // 0: idle
         QByteArray answer;
@@ -74,6 +79,7 @@ private:
     void timedOut(Worker &worker);
 
     QString m_workerPath;
+    QString m_logFolder;
     std::vector<std::unique_ptr<Worker>> m_workers;
     QQueue<Pending> m_queue;
 };
