@@ -7,11 +7,12 @@
 // and exits 0. The program runs workers of its own version only, and takes pdftotext processes
 // (or stops, where the workers were named) for any other: a request of another shape would be
 // read with its fields shifted. The workers from before the version was told print nothing; they
-// count as version 1, though their requests had five, six or seven fields.
+// count as version 1, though their requests had five, six or seven fields (version 2 keeps the
+// last seven). Any change to the fields, their order or the answers takes a new version.
 //
 // Requests, binary-safe, on the worker's standard input: the fields of Request in their order,
-// each as <decimal length>":"<bytes>",". A page is a decimal number; the flag is "1" or empty.
-// End of input, or a malformed request, ends the worker.
+// each as <decimal length>":"<bytes>",". A page is a decimal number of at most nine digits; the
+// flag is "1" or empty. End of input, or a malformed request, ends the worker.
 //
 // Answers, on the worker's answer channel (its standard output as it found it; whatever the
 // libraries print goes to its standard error), one line each:
