@@ -5,11 +5,12 @@
 #include "conversion/conversionservice.h"
 #include "conversion/converterchoice.h"
 #include "conversion/converterpaths.h"
-#include "engine/extractionjob.h"
+#include "conversion/ocrlanguages.h"
 #include "conversion/processpool.h"
-#include "engine/progressmodel.h"
 #include "conversion/textcache.h"
 #include "conversion/workerpool.h"
+#include "engine/extractionjob.h"
+#include "engine/progressmodel.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "runharness.h"
@@ -177,6 +178,130 @@ private Q_SLOTS:
         }
     }
 
+    // The worker says which protocol it speaks: this program's.
+    void theWorkerTellsItsProtocol() {
+        QProcess worker;
+        worker.start(QStringLiteral(TESSALINE_CONVERT), {QStringLiteral("--check")});
+        QVERIFY(worker.waitForFinished(30000));
+        QCOMPARE(worker.exitCode(), 0);
+        QCOMPARE(worker.readAllStandardOutput(),
+                 "tessaline-convert protocol " + QByteArray::number(WorkerPool::protocol()) + '\n');
+        const WorkerPool::Check found = WorkerPool::check(QStringLiteral(TESSALINE_CONVERT));
+        QVERIFY(found.runs && found.fits);
+        QCOMPARE(found.protocol, WorkerPool::protocol());
+    }
+
+    // A worker of another protocol would read the program's requests with their fields shifted:
+    // it is never sent one. Pdftotext processes take its place, or, where the workers were named,
+    // the program stops and says which protocols differ.
+    void aWorkerOfAnotherProtocolIsNotRun_data() {
+        QTest::addColumn<QByteArray>("speaks"); // what the stand-in worker says for --check
+        QTest::addColumn<int>("protocol");      // what the program makes of it
+        QTest::newRow("older") << QByteArray("1") << 1;
+        QTest::newRow("newer") << QByteArray::number(WorkerPool::protocol() + 1)
+                               << WorkerPool::protocol() + 1;
+        // The workers from before the version was told say nothing.
+        QTest::newRow("unversioned") << QByteArray("none") << 1;
+    }
+    void aWorkerOfAnotherProtocolIsNotRun() {
+        QFETCH(QByteArray, speaks);
+        QFETCH(int, protocol);
+        // The command line with the stand-in worker beside it, where it finds its own; each start
+        // of the worker is written down.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString cli = bin.filePath(QStringLiteral("tessaline-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(TESSALINE_CLI), cli));
+        const QString worker = bin.filePath(QStringLiteral("tessaline-convert"));
+        const QString starts = bin.filePath(QStringLiteral("starts"));
+        writeScript(worker, "#!/bin/sh\necho \"$*\" >> '" + starts.toUtf8() +
+                                "'\nexec '" TESSALINE_FAKE_WORKER "' --protocol " + speaks +
+                                " \"$@\"\n");
+
+        const WorkerPool::Check found = WorkerPool::check(worker);
+        QVERIFY(found.runs);
+        QCOMPARE(found.protocol, protocol);
+        QVERIFY(!found.fits);
+        QVERIFY(!WorkerPool(worker, 1).canStart());
+
+        const QStringList arguments{QStringLiteral("--source-column"),
+                                    path(QStringLiteral("text.pdf")),
+                                    path(QStringLiteral("pages.pdf"))};
+        const CliOutcome expected = runCliInProcess(arguments);
+        QCOMPARE(expected.status, 0);
+        QCOMPARE(expected.out.count(QLatin1Char('\n')), 6);
+        QProcess fallback;
+        fallback.start(cli, arguments);
+        QVERIFY(fallback.waitForFinished(60000));
+        QCOMPARE(fallback.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(fallback.readAllStandardOutput()), expected.out);
+        // The worker was only ever asked which protocol it speaks.
+        const auto onlyChecked = [&starts] {
+            const QStringList started =
+                QString::fromUtf8(readAll(starts)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return !started.isEmpty() &&
+                   started == QStringList(started.size(), QStringLiteral("--check"));
+        };
+        QVERIFY(onlyChecked());
+
+        QProcess named;
+        named.start(cli, QStringList{QStringLiteral("--converter"), QStringLiteral("workers")} +
+                             arguments);
+        QVERIFY(named.waitForFinished(60000));
+        QCOMPARE(named.exitCode(), 1);
+        QCOMPARE(named.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QString::fromUtf8(named.readAllStandardError()),
+                 QStringLiteral("tessaline-cli: the converter worker tessaline-convert speaks "
+                                "protocol %1; this program speaks protocol %2\n")
+                     .arg(protocol)
+                     .arg(WorkerPool::protocol()));
+        QVERIFY(onlyChecked());
+    }
+
+    // What the libraries say in a worker goes to a log of the worker's own, which the worker
+    // empties before a request once it is past a megabyte.
+    void aWorkerLogsWhatItsLibrariesSay_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("poppler, on a damaged file")
+            << "broken.pdf" << QString() << ConversionService::OpenFailed + 3
+            << QByteArray("Syntax Error: Couldn't find trailer dictionary\n");
+        QTest::newRow("Tesseract, on a language it lacks")
+            << "scan.pdf" << QStringLiteral("qqq") << int(ConversionService::OcrUnavailable)
+            << QByteArray("Failed loading language 'qqq'\n");
+    }
+    void aWorkerLogsWhatItsLibrariesSay() {
+        QFETCH(QString, file);
+        QFETCH(QString, language);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, said);
+        if (!language.isEmpty() && !findOcrLanguages(QStringLiteral(TESSALINE_CONVERT)).available())
+            QSKIP("no OCR here");
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        const QString log = logs.filePath(QStringLiteral("worker-2.log"));
+        writeFile(log, QByteArray(1536 * 1024, 'x'));
+        WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
+        workers.setLogFolder(logs.path());
+        QSignalSpy done(&workers, &ConversionService::finished);
+        const quint64 first = workers.start({path(QStringLiteral("text.pdf")), QString(), false},
+                                            path(QStringLiteral("logged-1.txt")));
+        ConversionRequest request{path(file), QString(), false};
+        request.ocrLanguage = language;
+        const quint64 second = workers.start(request, path(QStringLiteral("logged-2.txt")));
+        while (done.size() < 2)
+            QVERIFY(done.wait(30000));
+        QCOMPARE(*workers.take(first), 0);
+        QCOMPARE(*workers.take(second), exitCode);
+        // One log per worker: the first worker had nothing to say.
+        QCOMPARE(readAll(logs.filePath(QStringLiteral("worker-1.log"))), QByteArray());
+        const QByteArray logged = readAll(log);
+        QVERIFY2(logged.contains(said) && !logged.contains("xxxx") && logged.size() < 4096,
+                 logged.left(400).constData());
+    }
+
     void passwordsAreAskedInListOrder() {
         const QStringList files{path(QStringLiteral("locked.pdf")),
                                 path(QStringLiteral("text.pdf")),
@@ -197,19 +322,7 @@ private Q_SLOTS:
 
     void aCrashingWorkerIsReplaced() {
         // A stand-in worker that dies on any file named crash*, and converts the rest.
-        const QString worker = path(QStringLiteral("crashing-worker"));
-        writeScript(
-            worker,
-            "#!/usr/bin/perl\n"
-            "$| = 1;\n"
-            "sub field { my $n = ''; my $c; while (read(STDIN, $c, 1) && $c ne ':') "
-            "{ $n .= $c } return undef if $n eq ''; my $v = ''; read(STDIN, $v, $n) if $n; "
-            "read(STDIN, $c, 1); return $v; }\n"
-            "while (defined(my $pdf = field())) { my $txt = field(); field(); field(); field();\n"
-            "  field(); field();\n"
-            "  if ($pdf =~ m{/crash[^/]*$}) { open(my $f, '>', $txt); print $f \"half\"; "
-            "close $f; kill 'KILL', $$; }\n"
-            "  system('pdftotext', $pdf, $txt); print(($? >> 8), \"\\n\"); }\n");
+        const QString worker = QStringLiteral(TESSALINE_FAKE_WORKER);
         QFile::copy(path(QStringLiteral("text.pdf")), path(QStringLiteral("crash.pdf")));
         RunHarness h;
         h.sources.append({path(QStringLiteral("pages.pdf")), path(QStringLiteral("crash.pdf")),

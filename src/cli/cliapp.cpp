@@ -328,13 +328,22 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         converterName == QStringLiteral("workers") && !parser.isSet(converterProgramOption);
     ConverterSetup converter;
     converter.paths = &paths;
-    converter.service =
-        makeConversionService({useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit});
+    converter.service = makeConversionService(
+        {useWorkers, paths.converterPath(), jobs, timeLimit, memoryLimit, paths.folder()});
     if (useWorkers && (parser.isSet(converterOption) || !ocrLanguage.isEmpty()) &&
         !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
-        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
-                              "found or does not run here")
-            << Qt::endl;
+        // A worker of another protocol runs, but would read this program's requests wrong.
+        const WorkerPool::Check found = WorkerPool::check(WorkerPool::installedWorker());
+        if (found.runs && found.protocol > 0 && !found.fits)
+            err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert speaks "
+                                  "protocol %1; this program speaks protocol %2")
+                       .arg(found.protocol)
+                       .arg(WorkerPool::protocol())
+                << Qt::endl;
+        else
+            err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
+                                  "found or does not run here")
+                << Qt::endl;
         return ExitStatus::SomeNotRead;
     }
     converter.ocrLanguage = ocrLanguage;

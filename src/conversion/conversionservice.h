@@ -30,10 +30,12 @@ public:
     static constexpr int Cancelled = -3;
     static constexpr int TimedOut = -4;
     static constexpr int NotStarted = -2147221504;
-    // Answers of the converter besides success (0): the text could not be written whole, the
-    // conversion ran out of memory, the document has no pages, and the document could not be
-    // opened (plus poppler's error code, 0 when the converter does not tell). OcrUnavailable:
-    // OCR was asked for and its language could not be loaded (or the converter has no OCR).
+    // Ends of a conversion besides success (0), whichever converter did it: each service maps
+    // its converter's own answers to them (WorkerPool::exitCodeFor, ProcessPool::answerFor).
+    // The text could not be written whole, the conversion ran out of memory, the document has
+    // no pages, and the document could not be opened (plus poppler's error code, 0 when the
+    // converter does not tell). OcrUnavailable: OCR was asked for and its language could not be
+    // loaded (or the converter has no OCR).
     static constexpr int TextNotWritten = 2;
     static constexpr int OutOfMemory = 3;
     static constexpr int OcrUnavailable = 4;

@@ -17,6 +17,7 @@ public:
         if (m_choice.useWorkers && !WorkerPool::installedWorker().isEmpty()) {
             auto workers =
                 std::make_shared<WorkerPool>(WorkerPool::installedWorker(), m_choice.parallelism);
+            workers->setLogFolder(m_choice.logFolder);
             if (workers->canStart())
                 m_service = std::move(workers);
         }

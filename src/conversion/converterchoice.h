@@ -13,6 +13,7 @@ struct ConverterChoice {
     int parallelism = 1;
     int timeLimitSeconds = 0;
     int memoryLimitMegabytes = 0;
+    QString logFolder{}; // where the workers log their messages (see WorkerPool::setLogFolder)
 };
 
 // The service that converts as chosen: the workers where they are asked for and run here, else

@@ -1,25 +1,31 @@
 #include "conversion/workerpool.h"
 
 #include "base/installpaths.h"
+#include "convert/workerprotocol.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace {
-void appendField(QByteArray &request, const QByteArray &field) {
-    request += QByteArray::number(field.size()) + ':' + field + ',';
+std::string_view view(const QByteArray &bytes) {
+    return {bytes.constData(), size_t(bytes.size())};
 }
 } // namespace
 
 WorkerPool::WorkerPool(QString workerPath, int workers, QObject *parent)
     : ConversionService(parent), m_workerPath(std::move(workerPath)) {
-    for (int i = 0; i < std::max(1, workers); ++i)
+    for (int i = 0; i < std::max(1, workers); ++i) {
         m_workers.push_back(std::make_unique<Worker>());
+        m_workers.back()->number = i + 1;
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -32,17 +38,26 @@ QString WorkerPool::installedWorker() {
     return InstallPaths::workerProgram(QCoreApplication::applicationDirPath());
 }
 
-bool WorkerPool::canStart() const {
+int WorkerPool::protocol() {
+    return WorkerProtocol::Version;
+}
+
+WorkerPool::Check WorkerPool::check(const QString &workerPath) {
+    Check found;
     // The program is run once to show it runs here; no worker stays.
-    if (!QFileInfo(m_workerPath).isExecutable())
-        return false;
-    QProcess check;
-    check.setStandardInputFile(QProcess::nullDevice());
-    check.setStandardOutputFile(QProcess::nullDevice());
-    check.setStandardErrorFile(QProcess::nullDevice());
-    check.start(m_workerPath, {QStringLiteral("--check")});
-    return check.waitForFinished(30000) && check.exitStatus() == QProcess::NormalExit &&
-           check.exitCode() == 0;
+    if (!QFileInfo(workerPath).isExecutable())
+        return found;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(workerPath, {QStringLiteral("--check")});
+    found.runs = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+                 process.exitCode() == 0;
+    if (!found.runs)
+        return found;
+    found.protocol = WorkerProtocol::versionFromCheck(view(process.readAllStandardOutput()));
+    found.fits = found.protocol == WorkerProtocol::Version;
+    return found;
 }
 
 int WorkerPool::liveWorkers() const {
@@ -51,17 +66,37 @@ int WorkerPool::liveWorkers() const {
 }
 
 QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QString &textPath) {
-    QByteArray encoded;
-    appendField(encoded, QFile::encodeName(request.pdfPath));
-    appendField(encoded, QFile::encodeName(textPath));
-    appendField(encoded, formatPassword(request.password).toUtf8());
-    const int first = request.firstHundredPages ? 1 : request.firstPage;
-    const int last = request.firstHundredPages ? 100 : request.lastPage;
-    appendField(encoded, QByteArray::number(std::max(0, first)));
-    appendField(encoded, QByteArray::number(std::max(0, last)));
-    appendField(encoded, request.ocrLanguage.toUtf8());
-    appendField(encoded, request.tellPages ? QByteArray("1") : QByteArray());
-    return encoded;
+    WorkerProtocol::Request fields;
+    fields.pdfPath = QFile::encodeName(request.pdfPath).toStdString();
+    fields.textPath = QFile::encodeName(textPath).toStdString();
+    fields.password = formatPassword(request.password).toUtf8().toStdString();
+    fields.firstPage = std::max(0, request.firstHundredPages ? 1 : request.firstPage);
+    fields.lastPage = std::max(0, request.firstHundredPages ? 100 : request.lastPage);
+    fields.ocrLanguage = request.ocrLanguage.toUtf8().toStdString();
+    fields.tellPages = request.tellPages;
+    const std::string encoded = WorkerProtocol::encodeRequest(fields);
+    return QByteArray(encoded.data(), qsizetype(encoded.size()));
+}
+
+int WorkerPool::exitCodeFor(int status) {
+    using WorkerProtocol::Status;
+    switch (Status(status)) {
+    case Status::Done:
+        return 0;
+    case Status::TextNotWritten:
+        return TextNotWritten;
+    case Status::OutOfMemory:
+        return OutOfMemory;
+    case Status::OcrLanguageMissing:
+        return OcrUnavailable;
+    case Status::EmptyPageRange:
+        return NoPages;
+    case Status::OpenFailed:
+        break;
+    }
+    if (status >= int(Status::OpenFailed))
+        return OpenFailed + (status - int(Status::OpenFailed));
+    return Crashed;
 }
 
 quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
@@ -122,7 +157,13 @@ bool WorkerPool::launch(Worker &worker) {
     if (timeLimit() > 0)
         arguments << QStringLiteral("--time-limit") << QString::number(timeLimit());
     process->setArguments(arguments);
-    process->setStandardErrorFile(QProcess::nullDevice());
+    // The log goes with the private folder: a folder that is gone takes no log.
+    const QFileInfo logFolder(m_logFolder);
+    process->setStandardErrorFile(
+        !m_logFolder.isEmpty() && logFolder.isDir() && logFolder.isWritable()
+            ? QDir(m_logFolder).filePath(QStringLiteral("worker-%1.log").arg(worker.number))
+            : QProcess::nullDevice(),
+        QIODevice::Append);
     // Files convert in parallel, one worker per core: Tesseract's own threads would only
     // compete with the other workers.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -187,38 +228,36 @@ void WorkerPool::dispatch() {
 }
 
 void WorkerPool::readAnswer(Worker &worker) {
+    using Kind = WorkerProtocol::AnswerLine::Kind;
     worker.answer += worker.process->readAllStandardOutput();
-    qsizetype end = worker.answer.indexOf('\n');
-    // "p <page> <pages>": OCR begins on a page; "n <pages>": the document's page count. The
-    // answer comes after them.
-    while (end >= 0 && worker.ticket != 0 &&
-           (worker.answer.startsWith("p ") || worker.answer.startsWith("n "))) {
-        const QList<QByteArray> parts = worker.answer.left(end).split(' ');
-        const bool counted = parts.at(0) == "n";
-        bool pageOk = false;
-        bool pagesOk = false;
-        const int page = parts.size() == 3 ? parts.at(1).toInt(&pageOk) : 0;
-        const int pages = parts.size() == (counted ? 2 : 3) ? parts.last().toInt(&pagesOk) : 0;
+    // The page count and the OCR pages come before the status that ends the answer.
+    std::optional<WorkerProtocol::AnswerLine> last;
+    for (qsizetype end = worker.answer.indexOf('\n'); end >= 0 && worker.ticket != 0;
+         end = worker.answer.indexOf('\n')) {
+        const WorkerProtocol::AnswerLine line =
+            WorkerProtocol::readAnswerLine(view(worker.answer.left(end)));
         worker.answer.remove(0, end + 1);
-        if (counted && pagesOk)
-            Q_EMIT pagesCounted(worker.ticket, pages);
-        else if (pageOk && pagesOk)
-            Q_EMIT ocrPageBegun(worker.ticket, page, pages);
-        end = worker.answer.indexOf('\n');
+        if (line.kind == Kind::PageCount) {
+            Q_EMIT pagesCounted(worker.ticket, line.pages);
+        } else if (line.kind == Kind::OcrPage) {
+            Q_EMIT ocrPageBegun(worker.ticket, line.page, line.pages);
+        } else {
+            last = line;
+            break;
+        }
     }
-    if (end < 0 || worker.ticket == 0)
+    if (!last || worker.ticket == 0)
         return;
-    bool ok = false;
-    const int exitCode = worker.answer.left(end).trimmed().toInt(&ok);
+    const int exitCode = last->kind == Kind::Status ? exitCodeFor(last->status) : Crashed;
     const quint64 ticket = worker.ticket;
     worker.ticket = 0;
     worker.answer.clear();
     worker.limit->stop();
     // A worker that ran out of memory ends after its answer, and one that answered nonsense is
     // out of step: a fresh one takes the next file.
-    if (!ok || exitCode == OutOfMemory)
+    if (exitCode == OutOfMemory || exitCode == Crashed)
         retire(worker);
-    complete(ticket, ok ? exitCode : Crashed);
+    complete(ticket, exitCode);
     dispatch();
 }
 

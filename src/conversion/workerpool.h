@@ -12,7 +12,7 @@ class QTimer;
 
 // Long-lived tessaline-convert workers, each converting one file after another. A worker that
 // dies takes only its current file with it: that file reports Crashed, a new worker replaces it
-// and the queue goes on.
+// and the queue goes on. They speak the protocol of convert/workerprotocol.h.
 class WorkerPool final : public ConversionService {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WorkerPool)
@@ -21,11 +21,27 @@ public:
     WorkerPool(QString workerPath, int workers, QObject *parent = nullptr);
     ~WorkerPool() override;
 
+    // What running a worker program with --check found.
+    struct Check {
+        bool runs = false; // it ran and ended well
+        int protocol = 0;  // the protocol it speaks; 0: what it said is no protocol's
+        bool fits = false; // it runs, and speaks this program's protocol
+    };
+
     // The worker program beside this one or where it is installed, or empty when there is none.
     static QString installedWorker();
-    // True when the worker program runs here (it is run once, with --check, to see). The workers
-    // start when there is work for them, so a run whose texts all come from a cache starts none.
-    bool canStart() const;
+    // The protocol this program speaks to its workers.
+    static int protocol();
+    // Runs the worker program with --check.
+    static Check check(const QString &workerPath);
+    // True when the worker program runs here and speaks this program's protocol (it is run once,
+    // with --check, to see). The workers start when there is work for them, so a run whose texts
+    // all come from a cache starts none.
+    bool canStart() const { return check(m_workerPath).fits; }
+    // Each worker's standard error, the messages of the libraries it uses, goes to a log of its
+    // own in this folder, worker-<n>.log, which the worker keeps to about a megabyte. Without a
+    // folder (or when it is gone) the messages go nowhere. Set it before the first conversion.
+    void setLogFolder(const QString &folder) { m_logFolder = folder; }
     // How many workers run now.
     int liveWorkers() const;
 
@@ -38,6 +54,9 @@ public:
 
     // One request as the worker reads it.
     static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath);
+    // The exit code of a conversion the worker answered with status; Crashed for a status the
+    // protocol does not know.
+    static int exitCodeFor(int status);
 
 private:
     struct Pending {
@@ -45,6 +64,7 @@ private:
         QByteArray request;
     };
     struct Worker {
+        int number = 0; // from 1, for its log
         QProcess *process = nullptr;
         quint64 ticket = 0; // 0: idle
         QByteArray answer;
@@ -59,6 +79,7 @@ private:
     void timedOut(Worker &worker);
 
     QString m_workerPath;
+    QString m_logFolder;
     std::vector<std::unique_ptr<Worker>> m_workers;
     QQueue<Pending> m_queue;
 };

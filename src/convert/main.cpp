@@ -4,35 +4,25 @@
 // carry no text (scanned pages) with Tesseract's OCR.
 //
 // Usage: tessaline-convert [--memory-limit MEGABYTES] [--time-limit SECONDS]
-//        tessaline-convert --check       (exits 0 at once: it runs here)
+//        tessaline-convert --check       (prints the protocol it speaks and exits 0: it runs
+//                                          here)
 //        tessaline-convert --languages   (the installed OCR languages, one a line; exits 1 when
 //                                          this worker was built without OCR)
 // The memory limit caps the worker's address space; the time limit ends the worker when one
 // conversion runs longer (a little later than its parent would end it). The worker also ends
 // when its parent does.
 //
-// Protocol, binary-safe on both sides. A request on standard input is seven fields, each written
-// as <decimal length>":"<bytes>",": the PDF path, the text path, the password (empty for none;
-// it is tried as owner and as user password), the first page, the last page (0: the last), the
-// OCR language (empty: no OCR; else Tesseract's name, such as "eng" or "eng+deu") and whether to
-// tell the document's page count ("1", else empty). Told to, the worker writes
-//   n <pages>
-// once the document is open, before it converts, so its parent can hand the other pages of a
-// long document to other workers while this one converts the first ones. With a
+// Requests and answers are those of workerprotocol.h. Told to, the worker says the document's
+// page count once the document is open, before it converts, so its parent can hand the other
+// pages of a long document to other workers while this one converts the first ones. With a
 // language, each page whose text has fewer than six printable characters is drawn at 300 dpi in
 // grey and read by Tesseract; what it reads, when it reads anything, stands in the page's place,
-// ended by the form feed that ends every page. Before such a page is read, a line
-//   p <page> <last page>
-// goes to standard output. Then, for each request, one line:
-//   0        the text was written whole
-//   2        the text file could not be written whole (removed when the worker made it)
-//   3        the conversion ran out of memory; the worker ends after answering
-//   4        the OCR language could not be loaded
-//   99       the page range is empty (a document without pages)
-//   100 + e  the PDF could not be opened; e is poppler's error code (1 open file, 2 bad
-//            catalog, 3 damaged, 4 encrypted, ...)
-// The text file exists only after a 0. End of input, or a malformed request, ends the worker.
-// Only these lines go to standard output: whatever the libraries print goes to standard error.
+// ended by the form feed that ends every page, and the worker says so before it reads the page.
+// Only the answers go to the answer channel: whatever the libraries print goes to standard
+// error. Standard error is the worker's log when it is a file: the worker empties it before a
+// request once it has grown past a megabyte.
+
+#include "convert/workerprotocol.h"
 
 #include <Catalog.h>
 #include <ErrorCodes.h>
@@ -55,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -71,16 +62,13 @@
 
 namespace {
 
-// A field longer than this is no request of ours: paths and passwords are far shorter.
-constexpr size_t MaxFieldBytes = 64 * 1024;
+using WorkerProtocol::Status;
+
 // The PDF format reads at most this many bytes of a password.
 constexpr size_t MaxPasswordBytes = 127;
 
-constexpr int TextNotWritten = 2;
-constexpr int OutOfMemory = 3;
-constexpr int OcrLanguageMissing = 4;
-constexpr int EmptyPageRange = 99;
-constexpr int OpenFailedBase = 100;
+// The worker's log, its standard error when that is a file, is emptied past this size.
+constexpr off_t MaxLogBytes = 1024 * 1024;
 
 // The answers go out here, on standard output as the worker found it. Standard output itself
 // then points at standard error, so that nothing a library prints can pass for an answer.
@@ -94,9 +82,8 @@ char createdTextPath[4096] = {};
 // Set when the picture library under Tesseract could not allocate during this conversion.
 volatile std::sig_atomic_t allocationFailed = 0;
 
-// Writes a line to the parent; false when it could not. Safe in a signal handler.
-bool answer(const char *line) {
-    size_t left = std::strlen(line);
+// Writes to the parent; false when it could not. Safe in a signal handler.
+bool answer(const char *line, size_t left) {
     while (left > 0) {
         const ssize_t written = ::write(answerChannel, line, left);
         if (written < 0 && errno == EINTR)
@@ -109,14 +96,18 @@ bool answer(const char *line) {
     return true;
 }
 
+bool answer(const WorkerProtocol::Line &line) {
+    return answer(line.text, line.size);
+}
+
 // Answers the conversion under way as out of memory and ends the worker.
 void answerOutOfMemory() {
     if (converting) {
         if (createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
-        answer("3\n");
+        answer(WorkerProtocol::statusLine(int(Status::OutOfMemory)));
     }
-    ::_exit(OutOfMemory);
+    ::_exit(int(Status::OutOfMemory));
 }
 
 // Poppler ends the process with abort() when an allocation fails; under the memory limit that is
@@ -127,29 +118,29 @@ void onAbort(int) {
     answerOutOfMemory();
 }
 
-// Reads one <length>:<bytes>, field; false at end of input or on malformed input.
-bool readField(std::string &field) {
-    size_t length = 0;
-    int c = std::getchar();
-    if (c == EOF)
-        return false;
-    int digits = 0;
-    while (c >= '0' && c <= '9') {
-        if (++digits > 9)
-            return false;
-        length = length * 10 + size_t(c - '0');
-        c = std::getchar();
-    }
-    if (digits == 0 || c != ':' || length > MaxFieldBytes)
-        return false;
-    field.resize(length);
-    if (length > 0 && std::fread(field.data(), 1, length, stdin) != length)
-        return false;
-    return std::getchar() == ',';
+// Empties the worker's log once it has grown past its size; false when it could not. Only a
+// file is emptied: a terminal or a pipe is left alone.
+bool boundLog() {
+    struct stat log {};
+    if (::fstat(STDERR_FILENO, &log) != 0 || !S_ISREG(log.st_mode) || log.st_size <= MaxLogBytes)
+        return true;
+    // Written to in append mode, as the pool opens it, the file goes on from its new end.
+    return ::ftruncate(STDERR_FILENO, 0) == 0;
 }
 
-int pageNumber(const std::string &text) {
-    return std::atoi(text.c_str());
+// The libraries' messages go to the log, this many per request at most: a damaged file can have
+// one for every object in it.
+constexpr int MaxMessagesPerRequest = 1000;
+int messagesLeft = MaxMessagesPerRequest;
+
+// True while this request's messages may go to the log; the first one past the budget says so.
+bool mayLog() {
+    if (messagesLeft <= 0)
+        return false;
+    if (--messagesLeft > 0)
+        return true;
+    std::fputs("tessaline-convert: further messages on this file are left out\n", stderr);
+    return false;
 }
 
 // The password as the format reads it: its first 127 bytes, no UTF-8 character cut in two.
@@ -231,9 +222,7 @@ bool hasTooLittleText(const std::string &text) {
 
 // Says which page OCR reads now, for the caption of the file being read.
 void tellOcrPage(int page, int lastPage) {
-    char line[64];
-    std::snprintf(line, sizeof line, "p %d %d\n", page, lastPage);
-    answer(line);
+    answer(WorkerProtocol::ocrPageLine(page, lastPage));
 }
 
 // Pages are drawn at this resolution for Tesseract, in grey...
@@ -339,10 +328,12 @@ void onCrash(int signal) {
     std::raise(signal);
 }
 
-// The picture library's messages: only a failed allocation matters.
+// The picture library's messages go to the log; one of a failed allocation fails the page.
 void onPictureLibraryMessage(const char *message) {
     if (std::strstr(message, "alloc") || std::strstr(message, "not made"))
         allocationFailed = 1;
+    if (mayLog())
+        std::fputs(message, stderr);
 }
 
 // Language data as Tesseract reads it: a count of components, the offset of each (-1: absent),
@@ -517,8 +508,9 @@ bool readLanguageData(const char *fileName, std::vector<char> *data) {
 
 // Loads Tesseract with the language, its data read through readLanguageData; 0 when it loaded.
 int loadLanguage(tesseract::TessBaseAPI &api, const char *language) {
-    // Tesseract's debug output, which no setting of the data can redirect now, goes nowhere.
-    api.SetVariable("debug_file", "/dev/null");
+    // Tesseract's messages go to standard error, the worker's log, which no setting of the data
+    // can redirect (see allowedSettings).
+    api.SetVariable("debug_file", "");
     return api.Init(nullptr, 0, language, tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
                     false, readLanguageData);
 }
@@ -607,7 +599,7 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
     std::string page;
     TextOutputDev textOut(collectText, &page, false, 0, false, false);
     if (!textOut.isOk())
-        return TextNotWritten;
+        return int(Status::TextNotWritten);
     textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
 #if defined(TESSALINE_OCR)
     std::unique_ptr<SplashOutputDev> renderer;
@@ -618,7 +610,7 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
         if (hasTooLittleText(page)) {
 #if defined(TESSALINE_OCR)
             if (!recogniser.use(ocrLanguage))
-                return OcrLanguageMissing;
+                return int(Status::OcrLanguageMissing);
             tellOcrPage(number, lastPage);
             if (!renderer) {
                 SplashColor paper;
@@ -634,7 +626,7 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
 #else
             (void)ocrLanguage;
             (void)recogniser;
-            return OcrLanguageMissing;
+            return int(Status::OcrLanguageMissing);
 #endif
         }
         writeBytes(out, page);
@@ -656,7 +648,7 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
             Recogniser &recogniser) {
     // "-" would send the text to the answer channel; anything but a path is refused.
     if (textPath.empty() || textPath == "-")
-        return TextNotWritten;
+        return int(Status::TextNotWritten);
     std::optional<GooString> ownerPassword;
     std::optional<GooString> userPassword;
     if (!password.empty()) {
@@ -668,32 +660,29 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
     auto doc =
         std::make_unique<PDFDoc>(std::make_unique<GooString>(pdfPath), ownerPassword, userPassword);
     if (!doc->isOk())
-        return OpenFailedBase + doc->getErrorCode();
+        return WorkerProtocol::openFailed(doc->getErrorCode());
     const int pages = pageCount(*doc);
-    if (tellPages) {
-        char line[32];
-        std::snprintf(line, sizeof line, "n %d\n", pages);
-        answer(line);
-    }
+    if (tellPages)
+        answer(WorkerProtocol::pageCountLine(pages));
     if (firstPage < 1)
         firstPage = 1;
     if (lastPage < 1 || lastPage > pages)
         lastPage = pages;
     if (lastPage < firstPage)
-        return EmptyPageRange;
+        return int(Status::EmptyPageRange);
     struct stat before {};
     const bool existed = ::lstat(textPath.c_str(), &before) == 0;
     TextFile out;
     out.file = std::fopen(textPath.c_str(), "wb");
     if (!out.file)
-        return TextNotWritten;
+        return int(Status::TextNotWritten);
     if (!existed && textPath.size() < sizeof createdTextPath)
         std::memcpy(createdTextPath, textPath.c_str(), textPath.size() + 1);
     if (ocrLanguage.empty()) {
         TextOutputDev textOut(writeText, &out, false, 0, false, false);
         if (!textOut.isOk()) {
             std::fclose(out.file);
-            return TextNotWritten;
+            return int(Status::TextNotWritten);
         }
         textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
         doc->displayPages(&textOut, firstPage, lastPage, 72, 72, 0, true, false, false);
@@ -706,7 +695,7 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
     const bool flushed = std::fflush(out.file) == 0 && !std::ferror(out.file);
     const bool closed = std::fclose(out.file) == 0;
     if (out.failed || !flushed || !closed)
-        return TextNotWritten;
+        return int(Status::TextNotWritten);
     return 0;
 }
 
@@ -724,22 +713,32 @@ int listLanguages() {
         if (language != "osd")
             list += language + '\n';
     }
-    return answer(list.c_str()) ? 0 : 1;
+    return answer(list.data(), list.size()) ? 0 : 1;
 #else
     return 1;
 #endif
 }
 
-// Poppler's messages are not shown; one that tells of a failed allocation while a page is drawn
-// for OCR means the page was not drawn whole.
-void onPopplerError(ErrorCategory, Goffset, const char *message) {
+// Poppler's messages go to the log as pdftotext prints them. One that tells of a failed allocation
+// while a page is drawn for OCR means the page was not drawn whole.
+void onPopplerError(ErrorCategory category, Goffset position, const char *message) {
+    if (!message)
+        return;
 #if defined(TESSALINE_OCR)
-    if (drawingForOcr && message &&
-        (::strcasestr(message, "alloc") || ::strcasestr(message, "memory")))
+    if (drawingForOcr && (::strcasestr(message, "alloc") || ::strcasestr(message, "memory")))
         drawingFailed = 1;
-#else
-    (void)message;
 #endif
+    if (!mayLog())
+        return;
+    static constexpr const char *Categories[] = {
+        "Syntax Warning", "Syntax Error",     "Config Error",          "Command Line Error",
+        "I/O Error",      "Permission Error", "Unimplemented Feature", "Internal Error"};
+    const auto index = size_t(category);
+    const char *name = index < std::size(Categories) ? Categories[index] : "Error";
+    if (position >= 0)
+        std::fprintf(stderr, "%s (%lld): %s\n", name, static_cast<long long>(position), message);
+    else
+        std::fprintf(stderr, "%s: %s\n", name, message);
 }
 
 // Keeps the answer channel to itself (see answerChannel); false when it cannot.
@@ -767,9 +766,12 @@ unsigned long optionValue(int argc, char *argv[], const char *name) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // Run with --check, it only shows that it can run here.
-    if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
-        return 0;
+    // Run with --check, it only shows that it can run here, and which protocol it speaks.
+    if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
+        const std::string line = WorkerProtocol::checkLine();
+        const bool told = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+        return told && std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (!separateAnswers())
         return 1;
     // A text past the file size limit is a write that fails, answered 2, not the worker's end.
@@ -806,9 +808,10 @@ int main(int argc, char *argv[]) {
     globalParams = std::make_unique<GlobalParams>();
     setErrorCallback(onPopplerError);
     Recogniser recogniser;
-    std::string pdfPath, textPath, password, first, last, ocrLanguage, tellPages;
-    while (readField(pdfPath) && readField(textPath) && readField(password) && readField(first) &&
-           readField(last) && readField(ocrLanguage) && readField(tellPages)) {
+    WorkerProtocol::Request request;
+    while (WorkerProtocol::readRequest(stdin, request)) {
+        boundLog();
+        messagesLeft = MaxMessagesPerRequest;
         int status = 0;
         allocationFailed = 0;
         converting = 1;
@@ -816,22 +819,20 @@ int main(int argc, char *argv[]) {
         if (timeLimit > 0)
             ::alarm(unsigned(timeLimit + 2));
         try {
-            status = convert(pdfPath, textPath, password, pageNumber(first), pageNumber(last),
-                             ocrLanguage, tellPages == "1", recogniser);
+            status = convert(request.pdfPath, request.textPath, request.password, request.firstPage,
+                             request.lastPage, request.ocrLanguage, request.tellPages, recogniser);
         } catch (const std::bad_alloc &) {
-            status = OutOfMemory;
+            status = int(Status::OutOfMemory);
         }
         if (status != 0 && createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
         createdTextPath[0] = '\0';
         ::alarm(0);
         converting = 0;
-        char line[16];
-        std::snprintf(line, sizeof line, "%d\n", status);
-        answer(line);
+        answer(WorkerProtocol::statusLine(status));
         // Whatever ran out of memory is left as it is: the worker goes at once.
-        if (status == OutOfMemory)
-            ::_exit(OutOfMemory);
+        if (status == int(Status::OutOfMemory))
+            ::_exit(status);
     }
     return 0;
 }

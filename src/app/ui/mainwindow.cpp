@@ -880,8 +880,8 @@ ConverterSetup MainWindow::converterSetup() {
                              .arg(m_converterPaths.converterPath());
     // A job under way keeps the service it started with; the next one gets the new one.
     if (!m_service || kind != m_serviceKind) {
-        m_service = makeConversionService(
-            {!external, m_converterPaths.converterPath(), jobs, limit, memory});
+        m_service = makeConversionService({!external, m_converterPaths.converterPath(), jobs, limit,
+                                           memory, m_converterPaths.folder()});
         m_serviceKind = kind;
     }
     setup.service = m_service;

@@ -1,0 +1,251 @@
+// The workers' protocol on its own: a request reads back as written, whatever bytes its paths
+// hold; a malformed one, or one of another shape, is refused; the answer lines and the version
+// read as the worker writes them; and the pool turns each answer into the right exit code.
+#include "conversion/workerpool.h"
+#include "convert/workerprotocol.h"
+
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using WorkerProtocol::AnswerLine;
+using WorkerProtocol::Request;
+
+using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
+
+// The bytes as a stream to read from.
+Stream streamOf(const QByteArray &bytes) {
+    Stream stream(std::tmpfile(), &std::fclose);
+    if (stream) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream.get());
+        std::rewind(stream.get());
+    }
+    return stream;
+}
+
+QByteArray bytesOf(const std::string &text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+std::string text(const QByteArray &bytes) {
+    return bytes.toStdString();
+}
+
+QByteArray lineText(const WorkerProtocol::Line &line) {
+    return QByteArray(line.text, qsizetype(line.size));
+}
+
+// One field as it travels.
+QByteArray field(const QByteArray &bytes) {
+    return QByteArray::number(bytes.size()) + ':' + bytes + ',';
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AnswerLine::Kind)
+
+class TestWorkerProtocol : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestsReadAsWritten_data() {
+        QTest::addColumn<QByteArray>("pdfPath");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("firstPage");
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<bool>("tellPages");
+        QTest::newRow("plain") << QByteArray("/tmp/a.pdf") << QByteArray() << 0 << 0 << QByteArray()
+                               << false;
+        QTest::newRow("every field") << QByteArray("/tmp/b.pdf") << QByteArray("s3cret") << 3
+                                     << 999999999 << QByteArray("eng+deu") << true;
+        // Bytes the fields are written with, a name that is no UTF-8, a password in UTF-8.
+        QTest::newRow("odd bytes")
+            << QByteArray("/tmp/1:2,3\n\0\xff.pdf", 17) << QByteArray("p\xc3\xa4ss,:") << 1 << 100
+            << QByteArray() << true;
+        QTest::newRow("longest field") << QByteArray(qsizetype(WorkerProtocol::MaxFieldBytes), 'a')
+                                       << QByteArray() << 0 << 0 << QByteArray() << false;
+    }
+    void requestsReadAsWritten() {
+        QFETCH(QByteArray, pdfPath);
+        QFETCH(QByteArray, password);
+        QFETCH(int, firstPage);
+        QFETCH(int, lastPage);
+        QFETCH(QByteArray, language);
+        QFETCH(bool, tellPages);
+        const Request written{text(pdfPath), "/tmp/out.txt", text(password), firstPage,
+                              lastPage,      text(language), tellPages};
+        // Two in a row: the second begins where the first ends.
+        const QByteArray bytes = bytesOf(WorkerProtocol::encodeRequest(written)).repeated(2);
+        const Stream stream = streamOf(bytes);
+        QVERIFY(stream);
+        for (int i = 0; i < 2; ++i) {
+            Request read;
+            QVERIFY(WorkerProtocol::readRequest(stream.get(), read));
+            QCOMPARE(bytesOf(read.pdfPath), pdfPath);
+            QCOMPARE(read.textPath, written.textPath);
+            QCOMPARE(bytesOf(read.password), password);
+            QCOMPARE(read.firstPage, firstPage);
+            QCOMPARE(read.lastPage, lastPage);
+            QCOMPARE(bytesOf(read.ocrLanguage), language);
+            QCOMPARE(read.tellPages, tellPages);
+        }
+        Request after;
+        QVERIFY(!WorkerProtocol::readRequest(stream.get(), after));
+    }
+
+    // The program's requests are those the workers read before the version was told.
+    void theProgramWritesTheFieldsInTheirOrder() {
+        ConversionRequest request{QStringLiteral("/tmp/a b.pdf"), QStringLiteral("pw"), true};
+        request.ocrLanguage = QStringLiteral("eng");
+        request.tellPages = true;
+        QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/tmp/t.txt")),
+                 QByteArray("12:/tmp/a b.pdf,10:/tmp/t.txt,2:pw,1:1,3:100,3:eng,1:1,"));
+        request = ConversionRequest{QStringLiteral("/x.pdf"), QString(), false};
+        request.firstPage = 8;
+        request.lastPage = 15;
+        QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/t")),
+                 QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,"));
+    }
+
+    void malformedRequestsAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray rest = field("/t.txt") + field("") + field("1") + field("0");
+        const QByteArray whole = field("/a.pdf") + rest + field("") + field("");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("cut short") << whole.chopped(1);
+        QTest::newRow("no length") << ":," + whole;
+        QTest::newRow("length past its bytes") << "7:/a.pdf," + rest + field("") + field("");
+        QTest::newRow("no comma") << "6:/a.pdf;" + rest + field("") + field("");
+        QTest::newRow("ten digits of length")
+            << "0000000006:/a.pdf," + rest + field("") + field("");
+        QTest::newRow("field too long")
+            << field(QByteArray(qsizetype(WorkerProtocol::MaxFieldBytes) + 1, 'a')) + rest +
+                   field("") + field("");
+        QTest::newRow("page not a number") << field("/a.pdf") + field("/t.txt") + field("") +
+                                                  field("1a") + field("0") + field("") + field("");
+        QTest::newRow("page negative") << field("/a.pdf") + field("/t.txt") + field("") +
+                                              field("-1") + field("0") + field("") + field("");
+        QTest::newRow("page empty") << field("/a.pdf") + field("/t.txt") + field("") + field("") +
+                                           field("0") + field("") + field("");
+        QTest::newRow("page of ten digits") << field("/a.pdf") + field("/t.txt") + field("") +
+                                                   field("1234567890") + field("0") + field("") +
+                                                   field("");
+        QTest::newRow("flag neither 1 nor empty")
+            << field("/a.pdf") + rest + field("") + field("2");
+        // Six fields, as a worker of two versions ago was sent, followed by the next request:
+        // its path would be read as the flag.
+        QTest::newRow("six fields") << field("/a.pdf") + rest + field("") + whole;
+    }
+    void malformedRequestsAreRefused() {
+        QFETCH(QByteArray, bytes);
+        const Stream stream = streamOf(bytes);
+        QVERIFY(stream);
+        Request read;
+        QVERIFY(!WorkerProtocol::readRequest(stream.get(), read));
+    }
+
+    void answerLinesRead_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<AnswerLine::Kind>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pages");
+        using Kind = AnswerLine::Kind;
+        QTest::newRow("done") << QByteArray("0") << Kind::Status << 0 << 0 << 0;
+        QTest::newRow("not opened") << QByteArray("104") << Kind::Status << 104 << 0 << 0;
+        QTest::newRow("page count") << QByteArray("n 120") << Kind::PageCount << 0 << 0 << 120;
+        QTest::newRow("no pages") << QByteArray("n 0") << Kind::PageCount << 0 << 0 << 0;
+        QTest::newRow("OCR page") << QByteArray("p 3 9") << Kind::OcrPage << 0 << 3 << 9;
+        for (const char *unreadable : {"", " 0", "0 ", "-1", "+1", "1234567890", "x", "n", "n ",
+                                       "n x", "n 1 2", "p 3", "p 3 9 1", "p  3 9", "p 3 x", "q 1"})
+            QTest::newRow(qPrintable(QStringLiteral("\"%1\"").arg(QLatin1String(unreadable))))
+                << QByteArray(unreadable) << Kind::Unreadable << 0 << 0 << 0;
+    }
+    void answerLinesRead() {
+        QFETCH(QByteArray, line);
+        QFETCH(AnswerLine::Kind, kind);
+        QFETCH(int, status);
+        QFETCH(int, page);
+        QFETCH(int, pages);
+        const AnswerLine read = WorkerProtocol::readAnswerLine(text(line));
+        QCOMPARE(read.kind, kind);
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.page, page);
+        QCOMPARE(read.pages, pages);
+    }
+
+    // What the worker writes, the program reads back.
+    void answerLinesAreWrittenAsRead() {
+        QCOMPARE(lineText(WorkerProtocol::statusLine(0)), QByteArray("0\n"));
+        QCOMPARE(lineText(WorkerProtocol::statusLine(WorkerProtocol::openFailed(4))),
+                 QByteArray("104\n"));
+        QCOMPARE(lineText(WorkerProtocol::pageCountLine(2147483647)), QByteArray("n 2147483647\n"));
+        QCOMPARE(lineText(WorkerProtocol::ocrPageLine(7, 12)), QByteArray("p 7 12\n"));
+        QCOMPARE(lineText(WorkerProtocol::statusLine(-2147483647 - 1)),
+                 QByteArray("-2147483648\n"));
+        for (const int status : {0, 2, 3, 4, 99, 100, 108}) {
+            const QByteArray line = lineText(WorkerProtocol::statusLine(status)).chopped(1);
+            const AnswerLine read = WorkerProtocol::readAnswerLine(text(line));
+            QCOMPARE(read.kind, AnswerLine::Kind::Status);
+            QCOMPARE(read.status, status);
+        }
+        const AnswerLine ocr = WorkerProtocol::readAnswerLine(
+            text(lineText(WorkerProtocol::ocrPageLine(5, 40)).chopped(1)));
+        QCOMPARE(ocr.kind, AnswerLine::Kind::OcrPage);
+        QCOMPARE(ocr.page, 5);
+        QCOMPARE(ocr.pages, 40);
+    }
+
+    void versionsReadFromTheCheck_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<int>("version");
+        QTest::newRow("this one") << bytesOf(WorkerProtocol::checkLine())
+                                  << WorkerProtocol::Version;
+        QTest::newRow("another") << QByteArray("tessaline-convert protocol 12\n") << 12;
+        QTest::newRow("nothing said") << QByteArray() << WorkerProtocol::Unversioned;
+        QTest::newRow("no line end") << QByteArray("tessaline-convert protocol 2") << 0;
+        QTest::newRow("two lines") << QByteArray("tessaline-convert protocol 2\n\n") << 0;
+        QTest::newRow("no number") << QByteArray("tessaline-convert protocol \n") << 0;
+        QTest::newRow("something else") << QByteArray("usage: convert\n") << 0;
+    }
+    void versionsReadFromTheCheck() {
+        QFETCH(QByteArray, output);
+        QFETCH(int, version);
+        QCOMPARE(WorkerProtocol::versionFromCheck(text(output)), version);
+    }
+
+    // Each answer is turned into the exit code the conversion ends with, in one place.
+    void answersBecomeExitCodes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("exitCode");
+        using WorkerProtocol::Status;
+        QTest::newRow("done") << int(Status::Done) << 0;
+        QTest::newRow("text not written")
+            << int(Status::TextNotWritten) << int(ConversionService::TextNotWritten);
+        QTest::newRow("out of memory")
+            << int(Status::OutOfMemory) << int(ConversionService::OutOfMemory);
+        QTest::newRow("no OCR language")
+            << int(Status::OcrLanguageMissing) << int(ConversionService::OcrUnavailable);
+        QTest::newRow("no pages") << int(Status::EmptyPageRange) << int(ConversionService::NoPages);
+        QTest::newRow("not opened, no reason")
+            << WorkerProtocol::openFailed(0) << int(ConversionService::OpenFailed);
+        QTest::newRow("not opened, encrypted")
+            << WorkerProtocol::openFailed(4) << ConversionService::OpenFailed + 4;
+        // No worker of this protocol answers so: it is out of step.
+        for (const int unknown : {1, 5, 98})
+            QTest::newRow(qPrintable(QStringLiteral("unknown %1").arg(unknown)))
+                << unknown << int(ConversionService::Crashed);
+    }
+    void answersBecomeExitCodes() {
+        QFETCH(int, status);
+        QFETCH(int, exitCode);
+        QCOMPARE(WorkerPool::exitCodeFor(status), exitCode);
+    }
+};
+
+QTEST_MAIN(TestWorkerProtocol)
+#include "tst_workerprotocol.moc"
