@@ -614,15 +614,15 @@ void MainWindow::connectSettings() {
         connect(edit, &QLineEdit::textChanged, this,
                 [this, key](const QString &text) { m_settings.save(key, text); });
     };
-    saveText(m_containingText, SettingKeys::Text1);
-    saveText(m_notContainingText, SettingKeys::Text2);
-    saveText(m_lineNumbersText, SettingKeys::Text5);
+    saveText(m_containingText, SettingKeys::ContainingText);
+    saveText(m_notContainingText, SettingKeys::NotContainingText);
+    saveText(m_lineNumbersText, SettingKeys::LineNumbersText);
     const auto saveCheck = [this](QCheckBox *box, const QString &key) {
         connect(box, &QCheckBox::toggled, this,
                 [this, key](bool checked) { m_settings.saveNumber(key, checked ? 1 : 0); });
     };
-    saveCheck(m_sourceColumn, SettingKeys::Check15);
-    saveCheck(m_passwordPrompt, SettingKeys::Check1);
+    saveCheck(m_sourceColumn, SettingKeys::SourceColumn);
+    saveCheck(m_passwordPrompt, SettingKeys::PasswordPrompt);
     saveCheck(m_pageColumn, SettingKeys::PageColumn);
     saveCheck(m_matchCase, SettingKeys::MatchCase);
     saveCheck(m_wholeWords, SettingKeys::WholeWords);
@@ -713,11 +713,11 @@ void MainWindow::load() {
         m_previewList->setColumnWidth(0, pixelsForTwips(7700, this));
     });
     load.step(9, [&] {
-        m_containingText->setText(m_settings.get(SettingKeys::Text1));
-        m_notContainingText->setText(m_settings.get(SettingKeys::Text2));
-        m_lineNumbersText->setText(m_settings.get(SettingKeys::Text5));
-        m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
-        m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
+        m_containingText->setText(m_settings.get(SettingKeys::ContainingText));
+        m_notContainingText->setText(m_settings.get(SettingKeys::NotContainingText));
+        m_lineNumbersText->setText(m_settings.get(SettingKeys::LineNumbersText));
+        m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::SourceColumn, 0) == 1);
+        m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::PasswordPrompt, 0) == 1);
         m_pageColumn->setChecked(m_settings.getNumber(SettingKeys::PageColumn, 0) == 1);
         m_matchCase->setChecked(m_settings.getNumber(SettingKeys::MatchCase, 0) == 1);
         m_wholeWords->setChecked(m_settings.getNumber(SettingKeys::WholeWords, 0) == 1);
