@@ -226,9 +226,11 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
     parser.addOptions({json, jsonLines, saveSpaced, saveComma, clipboardText, preview, quiet});
 }
 
-// Each check below says a usage error on err and gives its exit status, or std::nullopt when
-// the options it reads are fine. They run in this order, so the first problem found is said.
+// Each reader below says a usage error on err and gives its exit status, or std::nullopt when
+// the options it reads are fine. readCommandLine runs them in this order, and the first problem
+// found is the one said.
 
+// The names --mode takes, in the order of ModeOptions::Mode.
 const QStringList ModeNames{
     QStringLiteral("all"),     QStringLiteral("containing"), QStringLiteral("not-containing"),
     QStringLiteral("numbers"), QStringLiteral("between"),    QStringLiteral("text-set")};
