@@ -442,6 +442,39 @@ private Q_SLOTS:
                  QStringList{});
     }
 
+    // SIGINT, SIGHUP and SIGTERM each stop a list being read from a pipe before any run,
+    // with the status that names the signal.
+    void aSignalStopsAListBeingRead_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void aSignalStopsAListBeingRead() {
+        QFETCH(int, signal);
+        const QString fifo = path(QStringLiteral("list-%1").arg(signal));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QTemporaryDir temporary;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(TESSALINE_CLI), {QStringLiteral("--files-from"), fifo});
+        QVERIFY(cli.waitForStarted());
+        // Opening blocks until the command line opens the list to read it.
+        QFile writer(fifo);
+        QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        writer.write(QFile::encodeName(path(QStringLiteral("a.pdf"))) + "\n");
+        ::kill(pid_t(cli.processId()), signal);
+        QVERIFY(cli.waitForFinished(60000));
+        writer.close();
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 128 + signal);
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{});
+    }
+
     // Past the file size limit (ulimit -f, its signal at the default action) a write fails and
     // is named as one: the converted text as a file that could not be written, standard output
     // as results that could not all be written. Nothing ends the command line mid-row.

@@ -1,9 +1,9 @@
 // Hostile input: each gives a clear outcome, nothing crashes or hangs, and the rows before it stay.
 #include "conversion/conversionservice.h"
-#include "engine/extractionjob.h"
 #include "conversion/jobconversions.h"
 #include "conversion/processpool.h"
 #include "conversion/workerpool.h"
+#include "engine/extractionjob.h"
 #include "pdffixtures.h"
 #include "runharness.h"
 

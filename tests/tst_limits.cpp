@@ -2,10 +2,10 @@
 // written, output that cannot be written, termination signals, paths that look like URLs and
 // over-long passwords. Each is named for what it is, and nothing is lost without a word.
 #include "conversion/conversionrequest.h"
-#include "engine/extractionjob.h"
 #include "conversion/processpool.h"
 #include "conversion/textcache.h"
 #include "conversion/workerpool.h"
+#include "engine/extractionjob.h"
 #include "filesizelimit.h"
 #include "pdffixtures.h"
 #include "runharness.h"

@@ -2,10 +2,10 @@
 // and text sets, in the engine and from tessaline-cli.
 #include "base/errorreport.h"
 #include "cliharness.h"
-#include "engine/betweenmode.h"
 #include "conversion/conversionrequest.h"
 #include "conversion/conversionservice.h"
 #include "conversion/converterpaths.h"
+#include "engine/betweenmode.h"
 #include "engine/extractionjob.h"
 #include "engine/linenumbermode.h"
 #include "engine/linenumbers.h"

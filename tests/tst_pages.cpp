@@ -4,12 +4,12 @@
 #include "cliharness.h"
 #include "engine/betweenmode.h"
 #include "engine/linenumbermode.h"
+#include "engine/previewjob.h"
 #include "engine/textfiles.h"
 #include "engine/textfiltermode.h"
 #include "engine/textsetmode.h"
 #include "pdffixtures.h"
 #include "results/exports.h"
-#include "engine/previewjob.h"
 #include "results/resulttable.h"
 #include "runharness.h"
 

@@ -6,10 +6,10 @@
 #include "conversion/conversionrequest.h"
 #include "conversion/conversionservice.h"
 #include "conversion/converterpaths.h"
+#include "engine/previewjob.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
-#include "engine/previewjob.h"
 #include "runharness.h"
 #include "scriptedprompts.h"
 

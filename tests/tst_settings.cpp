@@ -38,8 +38,8 @@ private Q_SLOTS:
     void roundTrip() {
         QFETCH(QString, text);
         SettingsStore store;
-        store.save(SettingKeys::Text1, text);
-        QCOMPARE(store.get(SettingKeys::Text1, QStringLiteral("default")), text);
+        store.save(SettingKeys::ContainingText, text);
+        QCOMPARE(store.get(SettingKeys::ContainingText, QStringLiteral("default")), text);
         // A fresh reader, as after a restart.
         const QSettings settings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
         QCOMPARE(settings.value(QStringLiteral("Tessaline/Text1")).toString(), text);
@@ -49,8 +49,8 @@ private Q_SLOTS:
         SettingsStore store;
         QCOMPARE(store.get(SettingKeys::Extension, QStringLiteral("pdf")), QStringLiteral("pdf"));
         QCOMPARE(store.get(SettingKeys::LastFolder), QString());
-        QCOMPARE(store.getNumber(SettingKeys::Check21, 1), 1);
-        QCOMPARE(store.getNumber(SettingKeys::Check15, 0), 0);
+        QCOMPARE(store.getNumber(SettingKeys::BetweenIncludeStart, 1), 1);
+        QCOMPARE(store.getNumber(SettingKeys::SourceColumn, 0), 0);
         // An empty stored text is a value, not an absence.
         store.save(SettingKeys::Extension, QString());
         QCOMPARE(store.get(SettingKeys::Extension, QStringLiteral("pdf")), QString());
@@ -69,10 +69,10 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, number);
         SettingsStore store;
-        store.save(SettingKeys::Check1, stored);
-        QCOMPARE(store.getNumber(SettingKeys::Check1, 7), number);
-        store.saveNumber(SettingKeys::Check22, 0);
-        QCOMPARE(store.get(SettingKeys::Check22), QStringLiteral("0"));
+        store.save(SettingKeys::PasswordPrompt, stored);
+        QCOMPARE(store.getNumber(SettingKeys::PasswordPrompt, 7), number);
+        store.saveNumber(SettingKeys::BetweenIncludeEnd, 0);
+        QCOMPARE(store.get(SettingKeys::BetweenIncludeEnd), QStringLiteral("0"));
     }
 };
 

@@ -2,8 +2,8 @@
 // file that took too long. Closing the window or a termination signal ends a run or a preview
 // cleanly; a preview and a run go on side by side; a run keeps the options it started with.
 #include "app/ui/mainwindow.h"
-#include "app/ui/terminationsignals.h"
 #include "base/settingsstore.h"
+#include "base/terminationsignals.h"
 #include "engine/extractionjob.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
@@ -177,6 +177,55 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // The signal's number is known as soon as the handler has run, before the event loop
+    // delivers received(): a list read before the loop runs stops on it. Once the signals are
+    // no longer caught, the handler that was there before is back, and a later catcher starts
+    // afresh, with nothing of a signal its former one did not deliver.
+    void theCaughtSignalIsKnownAtOnce_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void theCaughtSignalIsKnownAtOnce() {
+        QFETCH(int, signal);
+        struct sigaction own = {};
+        own.sa_handler = onOwnHandler;
+        sigemptyset(&own.sa_mask);
+        struct sigaction before = {};
+        QCOMPARE(::sigaction(signal, &own, &before), 0);
+        {
+            TerminationSignals termination(TerminationSignals::BlockingCalls::Interrupt);
+            QVERIFY(termination.isCatching());
+            QCOMPARE(TerminationSignals::caughtSignal(), 0);
+            // A blocking call under way is interrupted rather than resumed.
+            struct sigaction current = {};
+            QCOMPARE(::sigaction(signal, nullptr, &current), 0);
+            QCOMPARE(current.sa_flags & SA_RESTART, 0);
+            QSignalSpy received(&termination, &TerminationSignals::received);
+            QCOMPARE(::raise(signal), 0);
+            QCOMPARE(TerminationSignals::caughtSignal(), signal);
+            QCOMPARE(received.count(), 0);
+            QVERIFY(received.wait(30000));
+            QCOMPARE(received.count(), 1);
+            // Not delivered to this one: the next one must not see it.
+            QCOMPARE(::raise(signal), 0);
+        }
+        struct sigaction after = {};
+        QCOMPARE(::sigaction(signal, nullptr, &after), 0);
+        QVERIFY(after.sa_handler == onOwnHandler);
+        QCOMPARE(::sigaction(signal, &before, nullptr), 0);
+
+        TerminationSignals next;
+        QCOMPARE(TerminationSignals::caughtSignal(), 0);
+        struct sigaction current = {};
+        QCOMPARE(::sigaction(signal, nullptr, &current), 0);
+        QCOMPARE(current.sa_flags & SA_RESTART, SA_RESTART);
+        QSignalSpy received(&next, &TerminationSignals::received);
+        QCoreApplication::processEvents();
+        QCOMPARE(received.count(), 0);
+    }
+
     void aPreviewAndARunAtOnce() {
         SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
         SettingsStore().saveNumber(SettingKeys::Jobs, 1);
@@ -262,6 +311,7 @@ private Q_SLOTS:
     }
 
 private:
+    static void onOwnHandler(int) {}
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // Clicks a source entry, which starts its preview.

@@ -1,7 +1,7 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/qtprompts.h"
-#include "app/ui/terminationsignals.h"
 #include "base/installpaths.h"
+#include "base/terminationsignals.h"
 
 #include <QApplication>
 #include <QFileInfo>

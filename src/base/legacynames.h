@@ -9,18 +9,21 @@
 
 // Settings keys under organisation "Merrowind", section "Tessaline".
 namespace SettingKeys {
-inline const QString Text1 = QStringLiteral("Text1");
-inline const QString Text2 = QStringLiteral("Text2");
-inline const QString Text5 = QStringLiteral("Text5");
-inline const QString Check15 = QStringLiteral("Check15");
-inline const QString Check1 = QStringLiteral("Check1");
+// The texts of "Containing", "Not Contain." and "Line Numbers".
+inline const QString ContainingText = QStringLiteral("Text1");
+inline const QString NotContainingText = QStringLiteral("Text2");
+inline const QString LineNumbersText = QStringLiteral("Text5");
+// The source file column of the results, and the password prompt, 0 or 1 each.
+inline const QString SourceColumn = QStringLiteral("Check15");
+inline const QString PasswordPrompt = QStringLiteral("Check1");
 inline const QString Extension = QStringLiteral("Extension");
 inline const QString LastFolder = QStringLiteral("LastFolder");
 inline const QString Snapshot = QStringLiteral("Snapshot");
+// "Extract Between": X and Y, and whether each piece includes them (0 or 1 each).
 inline const QString StartWith = QStringLiteral("StartWith");
 inline const QString EndWith = QStringLiteral("EndWith");
-inline const QString Check21 = QStringLiteral("Check21");
-inline const QString Check22 = QStringLiteral("Check22");
+inline const QString BetweenIncludeStart = QStringLiteral("Check21");
+inline const QString BetweenIncludeEnd = QStringLiteral("Check22");
 // How conversions run: "workers" or "pdftotext", how many at once, and the time limit per file.
 inline const QString Converter = QStringLiteral("Converter");
 inline const QString Jobs = QStringLiteral("Jobs");

@@ -1,7 +1,6 @@
 #include "cli/listoptions.h"
 
 #include "cli/consoleprompts.h"
-#include "cli/modeoptions.h"
 #include "cli/terminaltext.h"
 #include "filelist/filenamefilters.h"
 #include "filelist/folderscan.h"
@@ -25,38 +24,6 @@ namespace {
 
 // The longest path the system takes, in bytes (its final NUL aside).
 constexpr qsizetype MaxPathBytes = PATH_MAX - 1;
-
-const QCommandLineOption filesFromOption{
-    QStringLiteral("files-from"),
-    QStringLiteral("Read more PATHs from FILE (- for standard input), one a line. May be "
-                   "repeated."),
-    QStringLiteral("FILE")};
-const QCommandLineOption nullOption{
-    QStringList{QStringLiteral("0"), QStringLiteral("null")},
-    QStringLiteral("The PATHs of --files-from end with a NUL byte, not a line end (as find "
-                   "-print0 writes them), and so do those --list prints.")};
-const QCommandLineOption scanOption{
-    QStringLiteral("scan"),
-    QStringLiteral("Add the files of DIR and all its sub-folders that have the extension given "
-                   "by --extension. May be repeated."),
-    QStringLiteral("DIR")};
-const QCommandLineOption extensionOption{
-    QStringLiteral("extension"),
-    QStringLiteral("Extension of the files --scan takes; * for every file (default: pdf)."),
-    QStringLiteral("EXT"), QStringLiteral("pdf")};
-const QCommandLineOption removeContainingOption{
-    QStringLiteral("remove-containing"),
-    QStringLiteral("Remove the entries whose path contains TEXT, letter case ignored. May be "
-                   "repeated."),
-    QStringLiteral("TEXT")};
-const QCommandLineOption removeNotContainingOption{
-    QStringLiteral("remove-not-containing"),
-    QStringLiteral("Remove the entries whose path does not contain TEXT, letter case ignored. "
-                   "May be repeated."),
-    QStringLiteral("TEXT")};
-const QCommandLineOption listOption{
-    QStringLiteral("list"), QStringLiteral("Print the finished list of files, one a line, and "
-                                           "stop without extracting.")};
 
 bool isFolderArgument(const QString &path) {
     return QFileInfo(path).isDir() || path.endsWith(QLatin1Char('/'));
@@ -161,66 +128,11 @@ bool readPathList(const QString &name, char separator, const std::function<bool(
 
 } // namespace
 
-void addListOptions(QCommandLineParser &parser) {
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("PDF files to read; a folder adds every file in "
-                                                "it and its sub-folders. Optional with --scan."),
-                                 QStringLiteral("[PATH...]"));
-    parser.addOptions({filesFromOption, nullOption, scanOption, extensionOption,
-                       removeContainingOption, removeNotContainingOption, listOption});
-}
-
-bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, QString &problem,
-                     bool &incomplete, const std::function<bool()> &stopped) {
+bool buildSourceList(const ListOptions &options, const MatchOptions &matching,
+                     SourceFileList &sources, QString &problem, bool &incomplete,
+                     const std::function<bool()> &stopped) {
     incomplete = false;
-    QStringList paths = parser.positionalArguments();
-    const QStringList scans = parser.values(scanOption);
-    const QStringList lists = parser.values(filesFromOption);
-    if (paths.isEmpty() && scans.isEmpty() && lists.isEmpty()) {
-        problem = QStringLiteral("no PATH given");
-        return false;
-    }
-    if (parser.isSet(nullOption) && lists.isEmpty() && !parser.isSet(listOption)) {
-        problem = QStringLiteral("--null goes with --files-from or --list");
-        return false;
-    }
-    if (lists.count(QStringLiteral("-")) > 1) {
-        problem = QStringLiteral("--files-from reads standard input once");
-        return false;
-    }
-    const QString extension = parser.value(extensionOption);
-    if (extension.isEmpty()) {
-        problem = QStringLiteral("--extension needs a value");
-        return false;
-    }
-    const MatchOptions matching = matchOptionsFor(parser);
-    for (const QCommandLineOption &option : {removeContainingOption, removeNotContainingOption}) {
-        const QStringList texts = parser.values(option);
-        if (texts.contains(QString())) {
-            problem = QStringLiteral("--%1 needs a text").arg(option.names().constFirst());
-            return false;
-        }
-        for (const QString &text : texts) {
-            const QString wrong = TextMatcher(text, matching).problem();
-            if (!wrong.isEmpty()) {
-                problem = QStringLiteral("--%1: ").arg(option.names().constFirst()) + wrong;
-                return false;
-            }
-        }
-    }
-    for (const QString &folder : scans) {
-        if (!FolderScan::isDirectory(folder)) {
-            problem = QStringLiteral("no such folder: ") + folder;
-            return false;
-        }
-    }
-    for (const QString &path : paths) {
-        if (path.endsWith(QLatin1Char('/')) && !FolderScan::isDirectory(path)) {
-            problem = QStringLiteral("no such folder: ") + path;
-            return false;
-        }
-    }
-
+    QStringList paths = options.paths;
     // Walk failures other than unreadable folders are reported and the scan goes on.
     QTextStream err(stderr);
     ConsolePrompts prompts(err);
@@ -233,8 +145,8 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
         incomplete = true;
     };
     // Listed paths come after those on the command line, and are taken as they are.
-    const char separator = parser.isSet(nullOption) ? '\0' : '\n';
-    for (const QString &list : lists) {
+    const char separator = options.nullEnded ? '\0' : '\n';
+    for (const QString &list : options.filesFrom) {
         if (!readPathList(list, separator, stopped, paths, problem, hooks.onLeftOut))
             return false;
         if (stopped())
@@ -247,20 +159,12 @@ bool buildSourceList(const QCommandLineParser &parser, SourceFileList &sources, 
         else
             sources.append(path);
     }
-    const QString pattern = FolderScan::patternForExtension(extension);
-    for (const QString &folder : scans)
+    const QString pattern = FolderScan::patternForExtension(options.extension);
+    for (const QString &folder : options.scans)
         sources.append(FolderScan::scanFolder(folder, pattern, hooks));
-    for (const QString &text : parser.values(removeContainingOption))
+    for (const QString &text : options.removeContaining)
         removeEntriesContaining(sources, text, matching);
-    for (const QString &text : parser.values(removeNotContainingOption))
+    for (const QString &text : options.removeNotContaining)
         removeEntriesNotContaining(sources, text, matching);
     return true;
-}
-
-bool listRequested(const QCommandLineParser &parser) {
-    return parser.isSet(listOption);
-}
-
-QChar listEntryEnd(const QCommandLineParser &parser) {
-    return parser.isSet(nullOption) ? QChar(u'\0') : QChar(u'\n');
 }

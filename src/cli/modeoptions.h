@@ -3,17 +3,25 @@
 #include "base/textmatching.h"
 #include "engine/extractionmode.h"
 
-#include <QCommandLineParser>
-#include <QTextStream>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 
-// Options that choose and feed the extraction mode.
-void addModeOptions(QCommandLineParser &parser);
-// False with a reason when the mode options themselves are malformed (a usage error).
-bool checkModeOptions(const QCommandLineParser &parser, QString &problem);
-// How --text, --set and the filename filters match (--match-case, --whole-words, --regex,
-// --fold).
-MatchOptions matchOptionsFor(const QCommandLineParser &parser);
-// The mode the options choose, with its inputs.
-std::unique_ptr<ExtractionMode> modeFor(const QCommandLineParser &parser);
+// The extraction the command line asks for (--mode), with its inputs.
+struct ModeOptions {
+    enum class Mode { All, Containing, NotContaining, Numbers, Between, TextSet };
+
+    Mode mode = Mode::All;
+    QString text;    // --text: the text of containing and not-containing
+    QString numbers; // --numbers: the line numbers' list
+    QString start;   // --start and --end: the texts between
+    QString end;
+    bool includeStart = true; // not --no-include-start
+    bool includeEnd = true;   // not --no-include-end
+    QStringList set;          // --set: the texts of text-set, none of them empty
+};
+
+// The mode the options choose, with its inputs; matching is how its texts match (between takes
+// only the letter case and the accents from it).
+std::unique_ptr<ExtractionMode> makeMode(const ModeOptions &options, const MatchOptions &matching);

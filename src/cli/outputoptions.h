@@ -3,7 +3,7 @@
 #include "cli/rowprinter.h"
 #include "engine/extractionjob.h"
 
-#include <QCommandLineParser>
+#include <QString>
 #include <QTextStream>
 
 #include <optional>
@@ -11,18 +11,19 @@
 class ResultTable;
 struct FilePreview;
 
-// Options that shape what a run prints and writes, and those that replace the run.
-void addOutputOptions(QCommandLineParser &parser);
-// A usage error of these options: its exit status, or std::nullopt when they are fine.
-std::optional<int> checkOutputOptions(const QCommandLineParser &parser, QTextStream &err);
-// How the rows are printed.
-RowFormat rowFormatFor(const QCommandLineParser &parser);
-// True when an export or the clipboard text needs every row at the end, kept in a table.
-bool everyRowNeeded(const QCommandLineParser &parser);
-// True when no progress line is to be shown.
-bool quietRequested(const QCommandLineParser &parser);
-// The PDF whose preview replaces the run, or empty.
-QString previewRequested(const QCommandLineParser &parser);
+// What a run prints and writes.
+struct OutputOptions {
+    RowFormat format = RowFormat::Tabs; // --json, --jsonl or --clipboard-text, at most one
+    std::optional<QString> saveSpaced;  // --save-spaced FILE
+    std::optional<QString> saveComma;   // --save-comma FILE
+    bool quiet = false;                 // --quiet: no progress line
+
+    // True when an export or the clipboard text needs every row at the end, kept in a table.
+    bool everyRowNeeded() const {
+        return format == RowFormat::Clipboard || saveSpaced || saveComma;
+    }
+};
+
 // Flushes out; false, said on err, when not everything reached it. A reader that went away (a
 // pipe closed by `| head`) is an ordinary end, not a failure.
 bool outputWritten(QTextStream &out, QTextStream &err);
@@ -33,8 +34,8 @@ struct WrittenResults {
     bool files = true; // every export file asked for was written
 };
 // Ends what the printer printed during the run (the JSON object's end, the message line, the
-// clipboard text) and writes the export files the options name from results, the table kept
+// clipboard text) and writes the export files options name from results, the table kept
 // when they are asked for; a stopped run leaves files that are there alone.
-WrittenResults writeResults(const QCommandLineParser &parser, RowPrinter &printer,
+WrittenResults writeResults(const OutputOptions &options, RowPrinter &printer,
                             const ResultTable *results, const RunReport &report, QTextStream &out,
                             QTextStream &err);

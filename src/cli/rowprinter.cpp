@@ -161,7 +161,6 @@ void RowPrinter::appendRowsFrom(const QString &source, std::vector<ResultRow> ro
             write(text);
         }
         flush();
-        m_rowsPrinted += count;
     }
     if (m_table)
         m_table->appendRowsFrom(source, std::move(rows));

@@ -48,8 +48,6 @@ public:
     // Rows go to a terminal, where a person reads them: control characters are shown as \xNN.
     void setForTerminal(bool forTerminal) { m_forTerminal = forTerminal; }
 
-    qint64 rowsPrinted() const { return m_rowsPrinted; }
-
     // Called before anything is written, e.g. to clear a progress line on the same terminal.
     std::function<void()> beforeWrite;
     // Called after a batch of rows was written, with how many.
@@ -90,5 +88,4 @@ private:
     bool m_stopped = false;
     bool m_failed = false;
     bool m_forTerminal = false;
-    qint64 m_rowsPrinted = 0;
 };

@@ -7,12 +7,12 @@
 #include "base/prompts.h"
 #include "conversion/conversionservice.h"
 #include "conversion/converterchoice.h"
+#include "conversion/workerpool.h"
 #include "engine/progressmodel.h"
 #include "engine/runcontrol.h"
 #include "engine/ui/extractcommands.h"
 #include "engine/ui/ocroption.h"
 #include "engine/ui/stopbutton.h"
-#include "conversion/workerpool.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistcommands.h"
@@ -614,15 +614,15 @@ void MainWindow::connectSettings() {
         connect(edit, &QLineEdit::textChanged, this,
                 [this, key](const QString &text) { m_settings.save(key, text); });
     };
-    saveText(m_containingText, SettingKeys::Text1);
-    saveText(m_notContainingText, SettingKeys::Text2);
-    saveText(m_lineNumbersText, SettingKeys::Text5);
+    saveText(m_containingText, SettingKeys::ContainingText);
+    saveText(m_notContainingText, SettingKeys::NotContainingText);
+    saveText(m_lineNumbersText, SettingKeys::LineNumbersText);
     const auto saveCheck = [this](QCheckBox *box, const QString &key) {
         connect(box, &QCheckBox::toggled, this,
                 [this, key](bool checked) { m_settings.saveNumber(key, checked ? 1 : 0); });
     };
-    saveCheck(m_sourceColumn, SettingKeys::Check15);
-    saveCheck(m_passwordPrompt, SettingKeys::Check1);
+    saveCheck(m_sourceColumn, SettingKeys::SourceColumn);
+    saveCheck(m_passwordPrompt, SettingKeys::PasswordPrompt);
     saveCheck(m_pageColumn, SettingKeys::PageColumn);
     saveCheck(m_matchCase, SettingKeys::MatchCase);
     saveCheck(m_wholeWords, SettingKeys::WholeWords);
@@ -713,11 +713,11 @@ void MainWindow::load() {
         m_previewList->setColumnWidth(0, pixelsForTwips(7700, this));
     });
     load.step(9, [&] {
-        m_containingText->setText(m_settings.get(SettingKeys::Text1));
-        m_notContainingText->setText(m_settings.get(SettingKeys::Text2));
-        m_lineNumbersText->setText(m_settings.get(SettingKeys::Text5));
-        m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::Check15, 0) == 1);
-        m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::Check1, 0) == 1);
+        m_containingText->setText(m_settings.get(SettingKeys::ContainingText));
+        m_notContainingText->setText(m_settings.get(SettingKeys::NotContainingText));
+        m_lineNumbersText->setText(m_settings.get(SettingKeys::LineNumbersText));
+        m_sourceColumn->setChecked(m_settings.getNumber(SettingKeys::SourceColumn, 0) == 1);
+        m_passwordPrompt->setChecked(m_settings.getNumber(SettingKeys::PasswordPrompt, 0) == 1);
         m_pageColumn->setChecked(m_settings.getNumber(SettingKeys::PageColumn, 0) == 1);
         m_matchCase->setChecked(m_settings.getNumber(SettingKeys::MatchCase, 0) == 1);
         m_wholeWords->setChecked(m_settings.getNumber(SettingKeys::WholeWords, 0) == 1);
@@ -732,60 +732,26 @@ void MainWindow::load() {
     });
 }
 
-namespace {
-
-int storedParallelism(const SettingsStore &settings) {
-    return std::clamp(
-        settings.getNumber(SettingKeys::Jobs, ConversionService::defaultParallelism()), 1,
-        ConversionService::MaxParallelism);
-}
-
-int storedTimeLimit(const SettingsStore &settings) {
-    return std::clamp(
-        settings.getNumber(SettingKeys::TimeLimit, ConversionService::DefaultTimeLimitSeconds), 0,
-        ConversionService::MaxTimeLimitSeconds);
-}
-
-// 0 means no limit; anything else is kept within the range a conversion can live with.
-int storedMemoryLimit(const SettingsStore &settings) {
-    const int megabytes = settings.getNumber(SettingKeys::MemoryLimit,
-                                             ConversionService::DefaultMemoryLimitMegabytes);
-    if (megabytes <= 0)
-        return 0;
-    return std::clamp(megabytes, ConversionService::MinMemoryLimitMegabytes,
-                      ConversionService::MaxMemoryLimitMegabytes);
-}
-
-int storedCacheLimit(const SettingsStore &settings) {
-    return std::clamp(settings.getNumber(SettingKeys::CacheLimit,
-                                         int(TextCache::DefaultDiskBudget / (1024 * 1024))),
-                      0, 1024 * 1024);
-}
-
-bool storedUsePdftotext(const SettingsStore &settings) {
-    return settings.get(SettingKeys::Converter) == QStringLiteral("pdftotext");
-}
-
-} // namespace
-
 void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
+    const ConversionSettings stored = storedConversionSettings(m_settings);
     auto *row = new QHBoxLayout;
     auto *jobs = new QSpinBox;
     jobs->setObjectName(ObjectNames::FilesAtOnce);
-    jobs->setRange(1, ConversionService::MaxParallelism);
-    jobs->setValue(storedParallelism(m_settings));
+    jobs->setRange(ConversionSettings::JobsRange.minimum, ConversionSettings::JobsRange.maximum);
+    jobs->setValue(stored.jobs);
     jobs->setToolTip(QStringLiteral("How many files are converted at the same time."));
     auto *limit = new QSpinBox;
     limit->setObjectName(ObjectNames::TimeLimit);
-    limit->setRange(0, ConversionService::MaxTimeLimitSeconds);
+    limit->setRange(ConversionSettings::TimeLimitRange.minimum,
+                    ConversionSettings::TimeLimitRange.maximum);
     limit->setSuffix(QStringLiteral(" s"));
     limit->setSpecialValueText(QStringLiteral("none"));
-    limit->setValue(storedTimeLimit(m_settings));
+    limit->setValue(stored.timeLimitSeconds);
     limit->setToolTip(QStringLiteral("A file whose conversion takes longer is skipped and named "
                                      "at the end."));
     auto *external = new QCheckBox(QStringLiteral("Convert with pdftotext processes"));
     external->setObjectName(ObjectNames::UsePdftotext);
-    external->setChecked(storedUsePdftotext(m_settings));
+    external->setChecked(stored.converter == ConversionSettings::Converter::Pdftotext);
     external->setToolTip(QStringLiteral("Slower; for comparison or when the built-in workers "
                                         "cannot start."));
     connect(jobs, &QSpinBox::valueChanged, this,
@@ -812,12 +778,12 @@ void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
 
     auto *keep = new QCheckBox(QStringLiteral("Keep converted text between sessions"));
     keep->setObjectName(ObjectNames::KeepConvertedTextBox);
-    keep->setChecked(m_settings.getNumber(SettingKeys::KeepConvertedText, 1) == 1);
+    keep->setChecked(stored.keepText);
     keep->setToolTip(QStringLiteral("The text of each PDF read without a password is kept in %1 "
                                     "(at most %2 MB, the texts used longest ago go first), so a "
                                     "later run over the same files converts nothing.")
                          .arg(TextCache::defaultDiskFolder())
-                         .arg(storedCacheLimit(m_settings)));
+                         .arg(stored.cacheLimitMegabytes));
     auto *clearButton = makeButton(ObjectNames::ClearCacheButton, QStringLiteral("Clear Cache"));
     clearButton->setToolTip(QStringLiteral("Removes the converted text kept so far."));
     connect(keep, &QCheckBox::toggled, this, [this](bool on) {
@@ -834,12 +800,9 @@ void MainWindow::buildConversionOptions(QVBoxLayout *layout) {
 }
 
 void MainWindow::useCacheFolder(bool on) {
-    if (!on) {
-        m_textCache.stopUsingDisk();
-        return;
-    }
-    m_textCache.setDiskBudget(qint64(storedCacheLimit(m_settings)) * 1024 * 1024);
-    if (!m_textCache.setDiskFolder(TextCache::defaultDiskFolder()))
+    ConversionSettings settings = storedConversionSettings(m_settings);
+    settings.keepText = on;
+    if (!useCacheFolderAsSet(m_textCache, settings))
         m_prompts.message(QStringLiteral("Converted text is not kept between sessions: the "
                                          "folder ") +
                           TextCache::defaultDiskFolder() +
@@ -863,32 +826,16 @@ void MainWindow::clearCache() {
 }
 
 ConverterSetup MainWindow::converterSetup() {
-    ConverterSetup setup;
-    setup.paths = &m_converterPaths;
-    setup.cache = &m_textCache;
-    if (!m_converterPaths.hasFolder() || m_closing)
+    // Without its private folder, or while the window closes, nothing converts.
+    if (!m_converterPaths.hasFolder() || m_closing) {
+        ConverterSetup setup;
+        setup.paths = &m_converterPaths;
+        setup.cache = &m_textCache;
         return setup;
-    const bool external = storedUsePdftotext(m_settings);
-    const int jobs = storedParallelism(m_settings);
-    const int limit = storedTimeLimit(m_settings);
-    const int memory = storedMemoryLimit(m_settings);
-    const QString kind = QStringLiteral("%1/%2/%3/%4/%5")
-                             .arg(external)
-                             .arg(jobs)
-                             .arg(limit)
-                             .arg(memory)
-                             .arg(m_converterPaths.converterPath());
-    // A job under way keeps the service it started with; the next one gets the new one.
-    if (!m_service || kind != m_serviceKind) {
-        m_service = makeConversionService({!external, m_converterPaths.converterPath(), jobs, limit,
-                                           memory, m_converterPaths.folder()});
-        m_serviceKind = kind;
     }
-    setup.service = m_service;
-    // The option can be used only where the workers run; pdftotext processes have no OCR.
-    if (!external)
-        setup.ocrLanguage = m_ocrOption->language();
-    return setup;
+    ConversionSettings settings = storedConversionSettings(m_settings);
+    settings.ocrLanguage = m_ocrOption->language();
+    return makeConverterSetup(settings, m_converterPaths, &m_textCache, &m_service);
 }
 
 void MainWindow::saveWindowState() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settingsstore.h"
+#include "conversion/conversionsettings.h"
 #include "conversion/converterpaths.h"
 #include "conversion/jobconversions.h"
 #include "conversion/textcache.h"
@@ -154,8 +155,7 @@ private:
     QStringListModel *m_preview = nullptr;
     ConverterPaths m_converterPaths;
     TextCache m_textCache;
-    std::shared_ptr<ConversionService> m_service;
-    QString m_serviceKind; // what m_service was made for: converter, files at once, time limit
+    KeptConversionService m_service;
     RunControl *m_runs = nullptr;
     PreviewCommand *m_previewCommand = nullptr;
     std::vector<std::function<void()>> m_closingActions;

@@ -25,10 +25,12 @@ BetweenDialog::BetweenDialog(ExtractionHost &host) : WindowDialog(host, ObjectNa
             [&settings](const QString &text) { settings.save(SettingKeys::StartWith, text); });
     connect(m_endText, &QLineEdit::textChanged, this,
             [&settings](const QString &text) { settings.save(SettingKeys::EndWith, text); });
-    connect(m_includeStart, &QCheckBox::toggled, this,
-            [&settings](bool on) { settings.saveNumber(SettingKeys::Check21, on ? 1 : 0); });
-    connect(m_includeEnd, &QCheckBox::toggled, this,
-            [&settings](bool on) { settings.saveNumber(SettingKeys::Check22, on ? 1 : 0); });
+    connect(m_includeStart, &QCheckBox::toggled, this, [&settings](bool on) {
+        settings.saveNumber(SettingKeys::BetweenIncludeStart, on ? 1 : 0);
+    });
+    connect(m_includeEnd, &QCheckBox::toggled, this, [&settings](bool on) {
+        settings.saveNumber(SettingKeys::BetweenIncludeEnd, on ? 1 : 0);
+    });
     connect(m_matchCase, &QCheckBox::toggled, this, [&settings](bool on) {
         settings.saveNumber(SettingKeys::BetweenMatchCase, on ? 1 : 0);
     });
@@ -115,10 +117,12 @@ void BetweenDialog::restoreInputs() {
     const SettingsStore &settings = m_host.settings();
     load.step(1, [&] { m_startText->setText(settings.get(SettingKeys::StartWith)); });
     load.step(2, [&] { m_endText->setText(settings.get(SettingKeys::EndWith)); });
-    load.step(
-        3, [&] { m_includeStart->setChecked(settings.getNumber(SettingKeys::Check21, 1) == 1); });
-    load.step(4,
-              [&] { m_includeEnd->setChecked(settings.getNumber(SettingKeys::Check22, 1) == 1); });
+    load.step(3, [&] {
+        m_includeStart->setChecked(settings.getNumber(SettingKeys::BetweenIncludeStart, 1) == 1);
+    });
+    load.step(4, [&] {
+        m_includeEnd->setChecked(settings.getNumber(SettingKeys::BetweenIncludeEnd, 1) == 1);
+    });
     m_matchCase->setChecked(settings.getNumber(SettingKeys::BetweenMatchCase, 0) == 1);
     m_ignoreAccents->setChecked(settings.getNumber(SettingKeys::BetweenIgnoreAccents, 0) == 1);
 }
