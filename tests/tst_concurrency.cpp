@@ -139,7 +139,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, password);
         QFETCH(bool, preview);
-        const ConversionRequest request{path(file), password, preview};
+        const ConversionRequest request(path(file), password,
+                                        preview ? PageRange::firstPages(100) : PageRange::whole());
         const QString expected = path(QStringLiteral("expected.txt"));
         const QString actual = path(QStringLiteral("actual.txt"));
         QFile::remove(expected);
@@ -286,9 +287,9 @@ private Q_SLOTS:
         WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
         workers.setLogFolder(logs.path());
         QSignalSpy done(&workers, &ConversionService::finished);
-        const quint64 first = workers.start({path(QStringLiteral("text.pdf")), QString(), false},
+        const quint64 first = workers.start(ConversionRequest(path(QStringLiteral("text.pdf"))),
                                             path(QStringLiteral("logged-1.txt")));
-        ConversionRequest request{path(file), QString(), false};
+        ConversionRequest request(path(file));
         request.ocrLanguage = language;
         const quint64 second = workers.start(request, path(QStringLiteral("logged-2.txt")));
         while (done.size() < 2)
@@ -401,7 +402,7 @@ private Q_SLOTS:
         h.cache = &cache;
         bool fromCache = false;
         const auto convertOnce = [&](const QString &password) {
-            const CheckedText result = h.convert({file, password, false});
+            const CheckedText result = h.convert(ConversionRequest(file, password));
             // A text from the cache is read where it is, never written to a file.
             fromCache = result.fromCache;
             if (fromCache)
@@ -417,7 +418,8 @@ private Q_SLOTS:
         QCOMPARE(readAll(counter).count('\n'), 1);
         QCOMPARE(QDir(h.installation.folder()).entryList(QDir::Files), QStringList{});
         // Other pages are another entry; a changed file is converted again.
-        const ConversionResult firstPages = h.convert({file, QString(), true});
+        const ConversionResult firstPages =
+            h.convert(ConversionRequest(file, QString(), PageRange::firstPages(100)));
         finishConversion(firstPages);
         QCOMPARE(readAll(counter).count('\n'), 2);
         QFile::remove(file);
@@ -430,15 +432,15 @@ private Q_SLOTS:
         {
             TextCache disk;
             disk.setDiskFolder(folder);
-            disk.store({file, QString(), false}, "plain text");
-            disk.store({file, QStringLiteral("secret"), false}, "protected text");
+            disk.store(ConversionRequest(file), "plain text");
+            disk.store(ConversionRequest(file, QStringLiteral("secret")), "protected text");
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         TextCache later;
         later.setDiskFolder(folder);
-        QCOMPARE(later.find({file, QString(), false}).value_or(QByteArray()),
+        QCOMPARE(later.find(ConversionRequest(file)).value_or(QByteArray()),
                  QByteArray("plain text"));
-        QVERIFY(!later.find({file, QStringLiteral("secret"), false}));
+        QVERIFY(!later.find(ConversionRequest(file, QStringLiteral("secret"))));
     }
 
     // A run whose every text is in the cache starts no converter, not even the workers' check,
@@ -478,7 +480,7 @@ private Q_SLOTS:
         const QString folder = path(QStringLiteral("bounded-cache"));
         const QStringList files{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf")),
                                 path(QStringLiteral("unicode.pdf"))};
-        const auto request = [&](int i) { return ConversionRequest{files[i], QString(), false}; };
+        const auto request = [&](int i) { return ConversionRequest(files[i]); };
         qint64 entryBytes = 0; // what one short text takes on disk: a block or so
         {
             TextCache cache;
@@ -573,16 +575,15 @@ private Q_SLOTS:
         }
         writeTextPdf(file, content);
         RunHarness h;
-        const CheckedText whole = h.convert({file, QString(), false});
+        const CheckedText whole = h.convert(ConversionRequest(file));
         const QByteArray expected = readAll(whole.textPath);
         finishConversion(whole);
         QCOMPARE(expected.count('\f'), pages);
 
         WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 2);
         h.useService(workers);
-        ConversionRequest request{file, QString(), false};
-        request.splitAfter = splitAfter;
-        const CheckedText joined = h.convert(request);
+        h.pagesPerRange = splitAfter;
+        const CheckedText joined = h.convert(ConversionRequest(file));
         QCOMPARE(joined.failure, ConversionFailure::None);
         QCOMPARE(readAll(joined.textPath), expected);
         finishConversion(joined);
@@ -623,15 +624,43 @@ private Q_SLOTS:
         QCOMPARE(QDir(stopped.installation.folder()).entryList(QDir::Files), QStringList{});
     }
 
+    // Each page range is its own text: a range is never served the whole document's text kept
+    // before, nor the whole document a range's.
+    void aPageRangeIsNeverServedTheWholeText() {
+        const QString file = path(QStringLiteral("pages.pdf"));
+        TextCache cache;
+        RunHarness h;
+        h.cache = &cache;
+        const CheckedText whole = h.convert(ConversionRequest(file));
+        QVERIFY(!whole.fromCache);
+        finishConversion(whole);
+        QVERIFY(cache.find(ConversionRequest(file)));
+        QVERIFY(!cache.find(ConversionRequest(file, QString(), PageRange::span(2, 2))));
+        QVERIFY(!cache.find(ConversionRequest(file, QString(), PageRange::firstPages(100))));
+
+        const CheckedText second =
+            h.convert(ConversionRequest(file, QString(), PageRange::span(2, 2)));
+        QVERIFY(!second.fromCache);
+        QCOMPARE(readAll(second.textPath), QByteArray("page two\nmore\n\n\f"));
+        finishConversion(second);
+        // Asked again, each range finds its own text.
+        const CheckedText again =
+            h.convert(ConversionRequest(file, QString(), PageRange::span(2, 2)));
+        QVERIFY(again.fromCache);
+        QCOMPARE(readTextLines(again.text(), h.prompts),
+                 (QStringList{QStringLiteral("page two"), QStringLiteral("more"), QString(),
+                              QStringLiteral("\f")}));
+    }
+
     void theCacheStaysWithinItsBudget() {
         TextCache cache(100);
         const QStringList files{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf")),
                                 path(QStringLiteral("unicode.pdf"))};
         for (const QString &file : files)
-            cache.store({file, QString(), false}, QByteArray(40, 'x'));
+            cache.store(ConversionRequest(file), QByteArray(40, 'x'));
         QCOMPARE(cache.bytesHeld(), 80);
-        QVERIFY(!cache.find({files[0], QString(), false}));
-        QVERIFY(cache.find({files[2], QString(), false}));
+        QVERIFY(!cache.find(ConversionRequest(files[0])));
+        QVERIFY(cache.find(ConversionRequest(files[2])));
     }
 
 private:

@@ -179,7 +179,8 @@ private Q_SLOTS:
         QFETCH(bool, preview);
         QFETCH(QString, line);
         QFETCH(QStringList, arguments);
-        const ConversionRequest request{QStringLiteral("/d/x y.pdf"), password, preview};
+        const ConversionRequest request(QStringLiteral("/d/x y.pdf"), password,
+                                        preview ? PageRange::firstPages(100) : PageRange::whole());
         QCOMPARE(commandLineFor(QStringLiteral("/c/pdftotext"), request), line);
         QCOMPARE(converterArguments(request, QStringLiteral("/p/job.txt")), arguments);
     }
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         makeFixtures();
         RunHarness h;
-        const CheckedText result = h.convert({m_dir.filePath(file), password, false});
+        const CheckedText result = h.convert(ConversionRequest(m_dir.filePath(file), password));
         QCOMPARE(int(result.outcome), outcome);
         if (result.outcome != TextOutcome::TextMissing) {
             QVERIFY(result.textPath.startsWith(h.installation.folder()));

@@ -74,15 +74,10 @@ public:
     int parallelism() const override { return 2; }
     bool convertsRanges() override { return true; }
     quint64 start(const ConversionRequest &request, const QString &textPath) override {
-        const quint64 ticket = newTicket();
-        requests.push_back(request);
-        writeFile(textPath, "page\f");
-        QTimer::singleShot(0, this, [this, ticket, tell = request.tellPages] {
-            if (tell)
-                Q_EMIT pagesCounted(ticket, m_pages);
-            complete(ticket, 0);
-        });
-        return ticket;
+        return answer(request, textPath, false);
+    }
+    quint64 startCountingPages(const ConversionRequest &request, const QString &textPath) override {
+        return answer(request, textPath, true);
     }
     void cancel(quint64) override {}
     void cancelAll() override {}
@@ -90,6 +85,18 @@ public:
     std::vector<ConversionRequest> requests;
 
 private:
+    quint64 answer(const ConversionRequest &request, const QString &textPath, bool tell) {
+        const quint64 ticket = newTicket();
+        requests.push_back(request);
+        writeFile(textPath, "page\f");
+        QTimer::singleShot(0, this, [this, ticket, tell] {
+            if (tell)
+                Q_EMIT pagesCounted(ticket, m_pages);
+            complete(ticket, 0);
+        });
+        return ticket;
+    }
+
     int m_pages;
 };
 
@@ -297,14 +304,13 @@ private Q_SLOTS:
         CountingService service(pages);
         RunHarness h;
         h.useService(service);
-        ConversionRequest request{path(QStringLiteral("counted.pdf")), QString(), false};
-        request.splitAfter = 50;
+        ConversionRequest request(path(QStringLiteral("counted.pdf")));
         const CheckedText result = h.convert(request);
         QCOMPARE(result.failure, ConversionFailure::None);
         finishConversion(result);
         QList<int> asked;
         for (size_t i = 1; i < service.requests.size(); ++i)
-            asked << service.requests[i].firstPage << service.requests[i].lastPage;
+            asked << service.requests[i].pages.first() << service.requests[i].pages.last();
         std::vector<std::pair<int, int>> pairs;
         for (int i = 0; i + 1 < asked.size(); i += 2)
             pairs.emplace_back(asked[i], asked[i + 1]);
@@ -335,8 +341,7 @@ private Q_SLOTS:
             QFile::remove(file);
             QVERIFY(QFile::rename(path(QStringLiteral("replacement.pdf")), file));
         });
-        ConversionRequest request{file, QString(), false};
-        request.splitAfter = 50;
+        ConversionRequest request(file);
         const CheckedText result = h.convert(request);
         QCOMPARE(result.failure, ConversionFailure::ChangedWhileRead);
         QVERIFY(result.textPath.isEmpty() || !QFileInfo::exists(result.textPath));

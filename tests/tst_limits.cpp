@@ -68,12 +68,12 @@ private Q_SLOTS:
 #endif
         // 200 MB of text from a few hundred KB of PDF; the worker may use 128 MB.
         writeMemoryBombPdf(path(QStringLiteral("bomb.pdf")), 200 * 1024 * 1024);
-        QCOMPARE(workerAnswer({path(QStringLiteral("bomb.pdf")), QString(), false},
+        QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("bomb.pdf"))),
                               path(QStringLiteral("bomb.txt")), 128),
                  ConversionService::OutOfMemory);
         QVERIFY(!QFile::exists(path(QStringLiteral("bomb.txt"))));
         // Without the limit the same file converts.
-        QCOMPARE(workerAnswer({path(QStringLiteral("bomb.pdf")), QString(), false},
+        QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("bomb.pdf"))),
                               path(QStringLiteral("bomb.txt"))),
                  0);
         QFile::remove(path(QStringLiteral("bomb.txt")));
@@ -99,7 +99,7 @@ private Q_SLOTS:
     }
     void aTextThatCannotBeWrittenWholeIsNeverRead() {
         QFETCH(QString, textPath);
-        QCOMPARE(workerAnswer({path(QStringLiteral("a.pdf")), QString(), false}, textPath),
+        QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("a.pdf"))), textPath),
                  ConversionService::TextNotWritten);
         QCOMPARE(failureFor(ConversionService::TextNotWritten, path(QStringLiteral("a.pdf"))),
                  ConversionFailure::TextNotWritten);
@@ -184,10 +184,10 @@ private Q_SLOTS:
         // The worker cuts too, so an AES-256 file's password check never sees more.
         writeProtectedPdf(path(QStringLiteral("a.pdf")), path(QStringLiteral("aes.pdf")),
                           QString(127, QLatin1Char('k')), QStringLiteral("owner"));
-        QCOMPARE(
-            workerAnswer({path(QStringLiteral("aes.pdf")), QString(1000, QLatin1Char('k')), false},
-                         path(QStringLiteral("aes.txt"))),
-            0);
+        QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("aes.pdf")),
+                                                QString(1000, QLatin1Char('k'))),
+                              path(QStringLiteral("aes.txt"))),
+                 0);
         QFile::remove(path(QStringLiteral("aes.txt")));
     }
 
@@ -348,7 +348,7 @@ private Q_SLOTS:
 
     void theDiskCacheIsPrivateAndChecked() {
         const QString file = path(QStringLiteral("a.pdf"));
-        const ConversionRequest request{file, QString(), false};
+        const ConversionRequest request(file);
         const QString folder = path(QStringLiteral("cache"));
         TextCache cache;
         QVERIFY(cache.setDiskFolder(folder));
@@ -393,7 +393,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("replaced.pdf"));
         writeTextPdf(file, QStringList{QStringLiteral("old words")});
         TextCache cache;
-        const ConversionRequest request{file, QString(), false};
+        const ConversionRequest request(file);
         cache.store(request, "old words");
         QVERIFY(cache.find(request));
         // The same size and time, as cp -p or rsync -t leave them: another file all the same.
@@ -422,7 +422,7 @@ private Q_SLOTS:
         RunHarness h(converter);
         TextCache cache;
         h.cache = &cache;
-        const CheckedText result = h.convert({file, QString(), false});
+        const CheckedText result = h.convert(ConversionRequest(file));
         QCOMPARE(result.outcome, TextOutcome::TextReadable);
         finishConversion(result);
         QCOMPARE(cache.bytesHeld(), 0);

@@ -209,7 +209,7 @@ private Q_SLOTS:
 
     void aMixedDocumentKeepsItsTextPages() {
         RunHarness h;
-        ConversionRequest request{path(QStringLiteral("mixed.pdf")), QString(), false};
+        ConversionRequest request(path(QStringLiteral("mixed.pdf")));
         const CheckedText plain = h.convert(request);
         request.ocrLanguage = English;
         const CheckedText read = h.convert(request);
@@ -251,7 +251,7 @@ private Q_SLOTS:
     }
 
     void theCacheKeepsOcrAndPlainTextsApart() {
-        ConversionRequest plain{path(QStringLiteral("scan.pdf")), QString(), false};
+        ConversionRequest plain(path(QStringLiteral("scan.pdf")));
         ConversionRequest english = plain;
         english.ocrLanguage = English;
         ConversionRequest german = plain;

@@ -117,7 +117,7 @@ private Q_SLOTS:
         RunHarness harness;
         harness.sources.append(m_pdf);
         harness.pageColumn = true;
-        const CheckedText converted = harness.convert(ConversionRequest{m_pdf, {}, false});
+        const CheckedText converted = harness.convert(ConversionRequest(m_pdf));
         const QStringList lines = readTextLines(converted.textPath, harness.prompts);
         finishConversion(converted);
         QStringList wanted;

@@ -74,7 +74,7 @@ public:
 
     bool started() { return m_process.waitForStarted(); }
     void ask(const QString &pdfPath, const QString &textPath, const QString &language = {}) {
-        ConversionRequest request{pdfPath, QString(), false};
+        ConversionRequest request(pdfPath);
         request.ocrLanguage = language;
         m_process.write(WorkerPool::encodeRequest(request, textPath));
     }

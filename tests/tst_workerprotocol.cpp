@@ -99,14 +99,12 @@ private Q_SLOTS:
 
     // The program's requests are those the workers read before the version was told.
     void theProgramWritesTheFieldsInTheirOrder() {
-        ConversionRequest request{QStringLiteral("/tmp/a b.pdf"), QStringLiteral("pw"), true};
+        ConversionRequest request(QStringLiteral("/tmp/a b.pdf"), QStringLiteral("pw"),
+                                  PageRange::firstPages(100));
         request.ocrLanguage = QStringLiteral("eng");
-        request.tellPages = true;
-        QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/tmp/t.txt")),
+        QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/tmp/t.txt"), true),
                  QByteArray("12:/tmp/a b.pdf,10:/tmp/t.txt,2:pw,1:1,3:100,3:eng,1:1,"));
-        request = ConversionRequest{QStringLiteral("/x.pdf"), QString(), false};
-        request.firstPage = 8;
-        request.lastPage = 15;
+        request = ConversionRequest(QStringLiteral("/x.pdf"), QString(), PageRange::span(8, 15));
         QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/t")),
                  QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,"));
     }

@@ -23,14 +23,38 @@ QString asOperand(QString path) {
 }
 } // namespace
 
+QByteArray PageRange::key() const {
+    // The two ranges the program has always asked for keep the keys of texts kept before.
+    if (isWhole())
+        return "all";
+    if (*this == firstPages(100))
+        return "p100";
+    return "pages:" + QByteArray::number(m_first) + '-' + QByteArray::number(m_last);
+}
+
+namespace {
+// The page options a range takes on pdftotext's command line.
+QStringList pageArguments(const PageRange &pages) {
+    QStringList arguments;
+    if (pages.isWhole())
+        return arguments;
+    if (pages.first() > 0)
+        arguments << QStringLiteral("-f") << QString::number(pages.first());
+    if (pages.last() > 0)
+        arguments << QStringLiteral("-l") << QString::number(pages.last());
+    return arguments;
+}
+} // namespace
+
 QString commandLineFor(const QString &converterPath, const ConversionRequest &request) {
     QString line = quoted(converterPath);
+    const QStringList pages = pageArguments(request.pages);
     if (!request.password.isEmpty())
         line += QStringLiteral(" -opw ") + quoted(request.password) + QLatin1Char(' ');
-    else if (!request.firstHundredPages)
+    else if (pages.isEmpty())
         line += QLatin1Char(' ');
-    if (request.firstHundredPages)
-        line += QStringLiteral(" -f 1 -l 100 ");
+    if (!pages.isEmpty())
+        line += QLatin1Char(' ') + pages.join(QLatin1Char(' ')) + QLatin1Char(' ');
     return line + quoted(request.pdfPath);
 }
 
@@ -41,10 +65,7 @@ QStringList converterArguments(const ConversionRequest &request, const QString &
         const QString password = formatPassword(request.password);
         arguments << QStringLiteral("-opw") << password << QStringLiteral("-upw") << password;
     }
-    if (request.firstHundredPages)
-        arguments << QStringLiteral("-f") << QStringLiteral("1") << QStringLiteral("-l")
-                  << QStringLiteral("100");
-    arguments << asOperand(request.pdfPath) << asOperand(textPath);
+    arguments << pageArguments(request.pages) << asOperand(request.pdfPath) << asOperand(textPath);
     return arguments;
 }
 

@@ -2,28 +2,56 @@
 
 #include "conversion/textsource.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 class Prompts;
 struct PasswordAnswer;
 
+// Which pages a conversion reads: the whole document, its first pages, or pages first to last.
+// The cache, the converters' arguments and the workers' requests all read it from here.
+class PageRange {
+public:
+    static PageRange whole() { return {}; }
+    static PageRange firstPages(int count) { return {1, count}; }
+    // Pages first to last; last 0: to the document's end.
+    static PageRange span(int first, int last) { return {first, last}; }
+
+    // The first page (from 1), 0 for the whole document.
+    int first() const { return m_first; }
+    // The last page, 0 for the document's end.
+    int last() const { return m_last; }
+    bool isWhole() const { return m_first <= 1 && m_last == 0; }
+    // Names the range in a cache key: each range its own text.
+    QByteArray key() const;
+    bool operator==(const PageRange &other) const {
+        return m_first == other.m_first && m_last == other.m_last;
+    }
+
+private:
+    PageRange() = default;
+    PageRange(int first, int last) : m_first(std::max(0, first)), m_last(std::max(0, last)) {}
+
+    int m_first = 0;
+    int m_last = 0;
+};
+
+// One file to convert. Built with the path, the rest set by name.
 struct ConversionRequest {
+    ConversionRequest() = default;
+    explicit ConversionRequest(QString path, QString pdfPassword = QString(),
+                               PageRange range = PageRange::whole())
+        : pdfPath(std::move(path)), password(std::move(pdfPassword)), pages(range) {}
+
     QString pdfPath;
     QString password; // empty: none is passed
-    bool firstHundredPages = false;
+    PageRange pages = PageRange::whole();
     // Tesseract's name of the language scanned pages are read in by OCR ("eng"); empty: no OCR.
-    QString ocrLanguage{};
-    // Pages firstPage to lastPage only (0: from the first, to the last).
-    int firstPage = 0;
-    int lastPage = 0;
-    // Where the service can share one document among its converters: a document longer than
-    // this many pages is converted as ranges of pages at once and joined (0: never).
-    int splitAfter = 0;
-    // The converter tells the document's page count before it converts (see pagesCounted).
-    bool tellPages = false;
+    QString ocrLanguage;
 };
 
 // The command line as the converter's users know it, for display: quoted paths, the password

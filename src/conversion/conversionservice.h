@@ -80,6 +80,11 @@ public:
     // True when its converters tell page counts and convert ranges of pages, so that a long
     // document can be converted by several at once.
     virtual bool convertsRanges() { return false; }
+    // Queues a conversion whose converter tells the document's page count (pagesCounted)
+    // before it converts, where the converters can.
+    virtual quint64 startCountingPages(const ConversionRequest &request, const QString &textPath) {
+        return start(request, textPath);
+    }
     // Queues a conversion ahead of those waiting: a range of a document being read now.
     virtual quint64 startFirst(const ConversionRequest &request, const QString &textPath) {
         return start(request, textPath);

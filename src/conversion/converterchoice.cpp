@@ -58,6 +58,12 @@ public:
             return service->startFirst(request, textPath);
         return start(request, textPath);
     }
+    quint64 startCountingPages(const ConversionRequest &request,
+                               const QString &textPath) override {
+        if (ConversionService *service = settle())
+            return service->startCountingPages(request, textPath);
+        return start(request, textPath);
+    }
     void cancel(quint64 ticket) override {
         if (m_service)
             m_service->cancel(ticket);

@@ -160,15 +160,16 @@ int JobConversions::start(const ConversionRequest &request) {
     // A long document is shared among the converters: this conversion takes its first pages and
     // tells the page count, and the other pages go to the others as ranges (see
     // serviceCountedPages).
-    if (entry.request.splitAfter > 0 && !entry.request.firstHundredPages &&
-        entry.request.firstPage == 0 && entry.request.lastPage == 0 &&
+    if (entry.request.pages.isWhole() && m_setup.pagesPerRange > 0 &&
         m_setup.service->parallelism() > 1 && m_setup.service->convertsRanges()) {
-        entry.request.firstPage = 1;
-        entry.request.lastPage = entry.request.splitAfter;
-        entry.request.tellPages = true;
+        ConversionRequest first = entry.request;
+        first.pages = PageRange::span(1, m_setup.pagesPerRange);
+        entry.firstRangeEnd = m_setup.pagesPerRange;
         entry.stateAtStart = fileState(entry.request.pdfPath);
+        entry.ticket = m_setup.service->startCountingPages(first, entry.textPath);
+    } else {
+        entry.ticket = m_setup.service->start(entry.request, entry.textPath);
     }
-    entry.ticket = m_setup.service->start(entry.request, entry.textPath);
     m_byTicket[entry.ticket] = id;
     // A service that could not take it may have answered already.
     if (const std::optional<int> exitCode = m_setup.service->take(entry.ticket)) {
@@ -189,8 +190,8 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
         return;
     const int id = owner->second;
     Entry &entry = m_entries.at(id);
-    const int firstDone = entry.request.lastPage;
-    if (ticket != entry.ticket || !entry.request.tellPages || !entry.ranges.empty() ||
+    const int firstDone = entry.firstRangeEnd;
+    if (ticket != entry.ticket || firstDone == 0 || !entry.ranges.empty() ||
         pages <= firstDone || !m_setup.paths)
         return;
     // The count is the document's word, and a document may lie: a count no file of this size
@@ -202,7 +203,7 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
     const qint64 most = 4 * qint64(std::max(1, m_setup.service->parallelism()));
     const bool believable = qint64(pages) <= QFileInfo(entry.request.pdfPath).size();
     const qint64 size =
-        believable ? std::max<qint64>(entry.request.splitAfter, (rest + most - 1) / most) : rest;
+        believable ? std::max<qint64>(firstDone, (rest + most - 1) / most) : rest;
     const qint64 count = (rest + size - 1) / size;
     entry.ranges.resize(size_t(count));
     for (Range &range : entry.ranges)
@@ -212,9 +213,8 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
     for (int index = int(entry.ranges.size()) - 1; index >= 0; --index) {
         ConversionRequest part = entry.request;
         const qint64 first = firstDone + 1 + index * size;
-        part.firstPage = int(first);
-        part.lastPage = believable ? int(std::min<qint64>(pages, first + size - 1)) : 0;
-        part.tellPages = false;
+        part.pages = PageRange::span(int(first),
+                                     believable ? int(std::min<qint64>(pages, first + size - 1)) : 0);
         Range &range = entry.ranges[size_t(index)];
         range.ticket = m_setup.service->startFirst(part, range.textPath);
         m_byTicket[range.ticket] = id;

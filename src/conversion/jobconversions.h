@@ -19,6 +19,9 @@ ConversionFailure failureBeforeConverting(const QString &pdfPath);
 // Why a conversion of pdfPath that ended with exitCode gave no text; None for success.
 ConversionFailure failureFor(int exitCode, const QString &pdfPath);
 
+// Pages a converter takes at a time when a long document is shared among several.
+inline constexpr int DefaultPagesPerRange = 50;
+
 // What a job converts with, taken when the job starts: a later change of setting makes a new
 // service for the next job, and this one lives on for as long as a job holds it.
 struct ConverterSetup {
@@ -27,6 +30,9 @@ struct ConverterSetup {
     TextCache *cache = nullptr;      // texts converted before; none when null
     // The language scanned pages are read in by OCR (only the workers have OCR); empty: none.
     QString ocrLanguage;
+    // A whole document longer than this many pages is converted as ranges of pages by several
+    // converters at once, where the service has several that convert ranges (0: never).
+    int pagesPerRange = DefaultPagesPerRange;
 };
 
 // The conversions one job has started. It starts them through the service (or finds their text
@@ -87,6 +93,7 @@ private:
         // The file as it stood when a conversion shared among converters began: each range
         // opens it anew, so all must have read this one.
         QByteArray stateAtStart;
+        int firstRangeEnd = 0; // the last page of the first range, when ranges were asked for
     };
 
     void serviceFinished(quint64 ticket);

@@ -405,7 +405,7 @@ QByteArray TextCache::keyFor(const ConversionRequest &request) {
     addNumber(hash, qint64(info.st_mtim.tv_nsec));
     addNumber(hash, qint64(info.st_ctim.tv_sec));
     addNumber(hash, qint64(info.st_ctim.tv_nsec));
-    hash.addData(request.firstHundredPages ? QByteArrayView("p100") : QByteArrayView("all"));
+    hash.addData(request.pages.key());
     // A text read with OCR is another text than the one without, and than one in another
     // language; the keys of texts without OCR stay as they were.
     if (!request.ocrLanguage.isEmpty())

@@ -65,15 +65,16 @@ int WorkerPool::liveWorkers() const {
                              [](const auto &worker) { return worker->process != nullptr; }));
 }
 
-QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QString &textPath) {
+QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QString &textPath,
+                                     bool tellPages) {
     WorkerProtocol::Request fields;
     fields.pdfPath = QFile::encodeName(request.pdfPath).toStdString();
     fields.textPath = QFile::encodeName(textPath).toStdString();
     fields.password = formatPassword(request.password).toUtf8().toStdString();
-    fields.firstPage = std::max(0, request.firstHundredPages ? 1 : request.firstPage);
-    fields.lastPage = std::max(0, request.firstHundredPages ? 100 : request.lastPage);
+    fields.firstPage = request.pages.first();
+    fields.lastPage = request.pages.last();
     fields.ocrLanguage = request.ocrLanguage.toUtf8().toStdString();
-    fields.tellPages = request.tellPages;
+    fields.tellPages = tellPages;
     const std::string encoded = WorkerProtocol::encodeRequest(fields);
     return QByteArray(encoded.data(), qsizetype(encoded.size()));
 }
@@ -102,6 +103,14 @@ int WorkerPool::exitCodeFor(int status) {
 quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
     m_queue.enqueue({ticket, encodeRequest(request, textPath)});
+    dispatch();
+    return ticket;
+}
+
+quint64 WorkerPool::startCountingPages(const ConversionRequest &request,
+                                       const QString &textPath) {
+    const quint64 ticket = newTicket();
+    m_queue.enqueue({ticket, encodeRequest(request, textPath, true)});
     dispatch();
     return ticket;
 }

@@ -51,9 +51,11 @@ public:
     void cancelAll() override;
     bool convertsRanges() override { return true; }
     quint64 startFirst(const ConversionRequest &request, const QString &textPath) override;
+    quint64 startCountingPages(const ConversionRequest &request, const QString &textPath) override;
 
     // One request as the worker reads it.
-    static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath);
+    static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath,
+                                    bool tellPages = false);
     // The exit code of a conversion the worker answered with status; Crashed for a status the
     // protocol does not know.
     static int exitCodeFor(int status);

@@ -285,9 +285,7 @@ void ExtractionJob::startConversions() {
     if (m_settings.promptForPassword) {
         // Nothing is started ahead: each file's password is asked while the caption names it,
         // unless the user chose one for the remaining files.
-        ConversionRequest request{path, QString(), false};
-        // One file at a time here: a long one is shared among the converters.
-        request.splitAfter = PagesPerRange;
+        ConversionRequest request(path);
         if (m_passwordForRemaining) {
             request.password = *m_passwordForRemaining;
         } else {
@@ -310,9 +308,8 @@ void ExtractionJob::startConversions() {
     const int last =
         std::min(fileCount(), parallelism > 1 ? m_position + 4 * parallelism : m_position);
     for (; m_nextToStart <= last && !m_stopRequested; ++m_nextToStart) {
-        ConversionRequest request{m_settings.files.at(m_nextToStart - 1), QString(), false};
-        request.splitAfter = PagesPerRange;
-        m_started[m_nextToStart] = m_conversions.start(request);
+        m_started[m_nextToStart] =
+            m_conversions.start(ConversionRequest(m_settings.files.at(m_nextToStart - 1)));
     }
     const auto mine = m_started.find(m_position);
     if (mine == m_started.end())

@@ -55,10 +55,6 @@ struct RunReport {
 // The final message of a run: "Done." (or "Stopped.") and the files that could not be read.
 QString finalMessage(const std::vector<RunFailure> &failures, bool stopped = false);
 
-// A document longer than this many pages is converted as ranges of pages by several converters
-// at once, when there are several.
-inline constexpr int PagesPerRange = 50;
-
 // One pass of a mode over a list of files, driven by the ends of its conversions. Conversions
 // start ahead of the file being read so that several run at once, and are read in list order;
 // with password prompts, each file's password is asked while the caption names that file, and

@@ -68,7 +68,7 @@ PreviewJob::~PreviewJob() = default;
 void PreviewJob::start() {
     if (m_state != State::Ready)
         return;
-    ConversionRequest request{m_pdfPath, QString(), true};
+    ConversionRequest request(m_pdfPath, QString(), PageRange::firstPages(PreviewPageLimit));
     m_procedure->step(5, [&] {
         if (!m_askPassword)
             return;

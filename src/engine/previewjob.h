@@ -25,6 +25,8 @@ struct FilePreview {
 };
 
 inline constexpr int PreviewLineLimit = 100;
+// The pages converted for a preview: enough for its lines.
+inline constexpr int PreviewPageLimit = 100;
 
 // The row that marks where a page begins in the preview, when pages are shown.
 QString previewPageMarker(int page);

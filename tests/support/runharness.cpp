@@ -51,6 +51,7 @@ ConverterSetup RunHarness::converter() {
     setup.paths = &installation;
     setup.cache = cache;
     setup.ocrLanguage = ocrLanguage;
+    setup.pagesPerRange = pagesPerRange;
     return setup;
 }
 

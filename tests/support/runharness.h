@@ -71,7 +71,8 @@ struct RunHarness {
     ConverterPaths installation;
     std::shared_ptr<ConversionService> service;
     TextCache *cache = nullptr;
-    QString ocrLanguage; // scanned pages read with OCR in it; empty: none
+    QString ocrLanguage;                      // scanned pages read with OCR in it; empty: none
+    int pagesPerRange = DefaultPagesPerRange; // a long document's share per converter
     bool askPassword = false;
     bool sourceColumn = false;
     bool keepDuplicates = false;
