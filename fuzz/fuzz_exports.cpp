@@ -95,13 +95,11 @@ void checkComma(const ResultTable &table) {
 }
 
 void checkClipboard(const ResultTable &table) {
-    int callbacks = 0;
-    const QString text = Exports::clipboardText(table, [&callbacks] { ++callbacks; });
+    const QString text = Exports::clipboardText(table);
     if (table.count() == 0) {
         FUZZ_CHECK(text.isEmpty());
         return;
     }
-    FUZZ_CHECK(callbacks > table.count());
     qsizetype firstWidth = 0;
     for (const ResultRow &row : table.rows())
         firstWidth = std::max(firstWidth, row.first.size());

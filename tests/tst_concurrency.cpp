@@ -152,9 +152,9 @@ private Q_SLOTS:
         QSignalSpy done(&workers, &ConversionService::finished);
         const quint64 ticket = workers.start(request, actual);
         QVERIFY(done.wait(30000));
-        const int exitCode = *workers.take(ticket);
+        const ConversionFailure end = *workers.take(ticket);
         QCOMPARE(QFile::exists(actual), QFile::exists(expected));
-        QCOMPARE(exitCode == 0, QFile::exists(expected));
+        QCOMPARE(end == ConversionFailure::None, QFile::exists(expected));
         QCOMPARE(readAll(actual), readAll(expected));
     }
 
@@ -264,19 +264,19 @@ private Q_SLOTS:
     void aWorkerLogsWhatItsLibrariesSay_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<ConversionFailure>("end");
         QTest::addColumn<QByteArray>("said");
         QTest::newRow("poppler, on a damaged file")
-            << "broken.pdf" << QString() << ConversionService::OpenFailed + 3
+            << "broken.pdf" << QString() << ConversionFailure::Damaged
             << QByteArray("Syntax Error: Couldn't find trailer dictionary\n");
         QTest::newRow("Tesseract, on a language it lacks")
-            << "scan.pdf" << QStringLiteral("qqq") << int(ConversionService::OcrUnavailable)
+            << "scan.pdf" << QStringLiteral("qqq") << ConversionFailure::OcrUnavailable
             << QByteArray("Failed loading language 'qqq'\n");
     }
     void aWorkerLogsWhatItsLibrariesSay() {
         QFETCH(QString, file);
         QFETCH(QString, language);
-        QFETCH(int, exitCode);
+        QFETCH(ConversionFailure, end);
         QFETCH(QByteArray, said);
         if (!language.isEmpty() && !findOcrLanguages(QStringLiteral(TESSALINE_CONVERT)).available())
             QSKIP("no OCR here");
@@ -294,8 +294,8 @@ private Q_SLOTS:
         const quint64 second = workers.start(request, path(QStringLiteral("logged-2.txt")));
         while (done.size() < 2)
             QVERIFY(done.wait(30000));
-        QCOMPARE(*workers.take(first), 0);
-        QCOMPARE(*workers.take(second), exitCode);
+        QCOMPARE(*workers.take(first), ConversionFailure::None);
+        QCOMPARE(*workers.take(second), end);
         // One log per worker: the first worker had nothing to say.
         QCOMPARE(readAll(logs.filePath(QStringLiteral("worker-1.log"))), QByteArray());
         const QByteArray logged = readAll(log);

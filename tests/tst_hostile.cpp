@@ -92,7 +92,7 @@ private:
         QTimer::singleShot(0, this, [this, ticket, tell] {
             if (tell)
                 Q_EMIT pagesCounted(ticket, m_pages);
-            complete(ticket, 0);
+            complete(ticket, ConversionFailure::None);
         });
         return ticket;
     }

@@ -28,17 +28,19 @@ using namespace PdfFixtures;
 
 namespace {
 
-// One conversion through a worker of its own: its answer.
-int workerAnswer(const ConversionRequest &request, const QString &textPath, int memoryLimit = 0) {
+// One conversion through a worker of its own: how it ended (NotStarted when no worker runs,
+// Cancelled when it did not end in time).
+ConversionFailure workerAnswer(const ConversionRequest &request, const QString &textPath,
+                               int memoryLimit = 0) {
     WorkerPool workers(QStringLiteral(TESSALINE_CONVERT), 1);
     workers.setMemoryLimit(memoryLimit);
     if (!workers.canStart())
-        return -1000;
+        return ConversionFailure::NotStarted;
     QSignalSpy done(&workers, &ConversionService::finished);
     const quint64 ticket = workers.start(request, textPath);
     if (done.isEmpty() && !done.wait(60000))
-        return -1001;
-    return workers.take(ticket).value_or(-1002);
+        return ConversionFailure::Cancelled;
+    return workers.take(ticket).value_or(ConversionFailure::Cancelled);
 }
 
 } // namespace
@@ -70,12 +72,12 @@ private Q_SLOTS:
         writeMemoryBombPdf(path(QStringLiteral("bomb.pdf")), 200 * 1024 * 1024);
         QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("bomb.pdf"))),
                               path(QStringLiteral("bomb.txt")), 128),
-                 ConversionService::OutOfMemory);
+                 ConversionFailure::OutOfMemory);
         QVERIFY(!QFile::exists(path(QStringLiteral("bomb.txt"))));
         // Without the limit the same file converts.
         QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("bomb.pdf"))),
                               path(QStringLiteral("bomb.txt"))),
-                 0);
+                 ConversionFailure::None);
         QFile::remove(path(QStringLiteral("bomb.txt")));
 
         RunHarness h;
@@ -100,8 +102,6 @@ private Q_SLOTS:
     void aTextThatCannotBeWrittenWholeIsNeverRead() {
         QFETCH(QString, textPath);
         QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("a.pdf"))), textPath),
-                 ConversionService::TextNotWritten);
-        QCOMPARE(failureFor(ConversionService::TextNotWritten, path(QStringLiteral("a.pdf"))),
                  ConversionFailure::TextNotWritten);
         QCOMPARE(RunReasons::forFailure(ConversionFailure::TextNotWritten, false),
                  QStringLiteral("  - the converted text could not be written (is the disk "
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(workerAnswer(ConversionRequest(path(QStringLiteral("aes.pdf")),
                                                 QString(1000, QLatin1Char('k'))),
                               path(QStringLiteral("aes.txt"))),
-                 0);
+                 ConversionFailure::None);
         QFile::remove(path(QStringLiteral("aes.txt")));
     }
 

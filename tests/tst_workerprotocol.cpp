@@ -3,7 +3,9 @@
 // read as the worker writes them; and the pool turns each answer into the right exit code.
 #include "conversion/workerpool.h"
 #include "convert/workerprotocol.h"
+#include "pdffixtures.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -216,33 +218,50 @@ private Q_SLOTS:
         QCOMPARE(WorkerProtocol::versionFromCheck(text(output)), version);
     }
 
-    // Each answer is turned into the exit code the conversion ends with, in one place.
-    void answersBecomeExitCodes_data() {
+    // Each answer is turned into how the conversion ends, in one place. A file poppler could not
+    // open is named by poppler's reason, or by what the file is.
+    void answersBecomeEnds_data() {
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<ConversionFailure>("end");
         using WorkerProtocol::Status;
-        QTest::newRow("done") << int(Status::Done) << 0;
+        // Only the start of a file is looked at: these two are told apart by it.
+        const QString pdf = m_files.filePath(QStringLiteral("a.pdf"));
+        const QString notPdf = m_files.filePath(QStringLiteral("a.gif"));
+        PdfFixtures::writeFile(pdf, "%PDF-1.4\nno more\n");
+        PdfFixtures::writeFile(notPdf, "GIF89a");
+        QTest::newRow("done") << int(Status::Done) << pdf << ConversionFailure::None;
         QTest::newRow("text not written")
-            << int(Status::TextNotWritten) << int(ConversionService::TextNotWritten);
+            << int(Status::TextNotWritten) << pdf << ConversionFailure::TextNotWritten;
         QTest::newRow("out of memory")
-            << int(Status::OutOfMemory) << int(ConversionService::OutOfMemory);
+            << int(Status::OutOfMemory) << pdf << ConversionFailure::OutOfMemory;
         QTest::newRow("no OCR language")
-            << int(Status::OcrLanguageMissing) << int(ConversionService::OcrUnavailable);
-        QTest::newRow("no pages") << int(Status::EmptyPageRange) << int(ConversionService::NoPages);
-        QTest::newRow("not opened, no reason")
-            << WorkerProtocol::openFailed(0) << int(ConversionService::OpenFailed);
+            << int(Status::OcrLanguageMissing) << pdf << ConversionFailure::OcrUnavailable;
+        QTest::newRow("no pages") << int(Status::EmptyPageRange) << pdf
+                                  << ConversionFailure::NoPages;
+        QTest::newRow("not opened, damaged")
+            << WorkerProtocol::openFailed(3) << pdf << ConversionFailure::Damaged;
+        QTest::newRow("not opened, not a PDF")
+            << WorkerProtocol::openFailed(0) << notPdf << ConversionFailure::NotPdf;
         QTest::newRow("not opened, encrypted")
-            << WorkerProtocol::openFailed(4) << ConversionService::OpenFailed + 4;
+            << WorkerProtocol::openFailed(4) << pdf << ConversionFailure::Protected;
+        QTest::newRow("not opened, missing")
+            << WorkerProtocol::openFailed(1) << QStringLiteral("/nonexistent/x.pdf")
+            << ConversionFailure::Missing;
         // No worker of this protocol answers so: it is out of step.
         for (const int unknown : {1, 5, 98})
             QTest::newRow(qPrintable(QStringLiteral("unknown %1").arg(unknown)))
-                << unknown << int(ConversionService::Crashed);
+                << unknown << pdf << ConversionFailure::Crashed;
     }
-    void answersBecomeExitCodes() {
+    void answersBecomeEnds() {
         QFETCH(int, status);
-        QFETCH(int, exitCode);
-        QCOMPARE(WorkerPool::exitCodeFor(status), exitCode);
+        QFETCH(QString, file);
+        QFETCH(ConversionFailure, end);
+        QCOMPARE(WorkerPool::failureFor(status, file), end);
     }
+
+private:
+    QTemporaryDir m_files;
 };
 
 QTEST_MAIN(TestWorkerProtocol)

@@ -4,7 +4,10 @@
 #include "base/prompts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace {
 QString quoted(const QString &text) {
@@ -104,4 +107,29 @@ bool looksLikePdf(const QString &path) {
 void finishConversion(const ConversionResult &result) {
     if (!result.textPath.isEmpty())
         deleteFileQuietly(result.textPath);
+}
+
+ConversionFailure failureBeforeConverting(const QString &pdfPath) {
+    const QFileInfo file(pdfPath); // links followed: a link to nothing is missing
+    if (!file.exists())
+        return ConversionFailure::Missing;
+    if (!file.isFile())
+        return ConversionFailure::NotPdf;
+    if (::access(QFile::encodeName(pdfPath).constData(), R_OK) != 0)
+        return ConversionFailure::NoPermission;
+    return ConversionFailure::None;
+}
+
+ConversionFailure failureToOpen(int popplerError, const QString &pdfPath) {
+    switch (popplerError) {
+    case 1: {
+        const ConversionFailure before = failureBeforeConverting(pdfPath);
+        return before != ConversionFailure::None ? before : ConversionFailure::NoPermission;
+    }
+    case 4:
+    case 8:
+        return ConversionFailure::Protected;
+    default:
+        return looksLikePdf(pdfPath) ? ConversionFailure::Damaged : ConversionFailure::NotPdf;
+    }
 }

@@ -105,6 +105,11 @@ struct ConversionResult {
 QString formatPassword(const QString &password);
 // True when the file begins as a PDF file does ("%PDF-" within its first kilobyte).
 bool looksLikePdf(const QString &path);
+// Why a file cannot be converted, found before a converter is asked: None when it may try.
+ConversionFailure failureBeforeConverting(const QString &pdfPath);
+// Why a document poppler could not open was refused, from poppler's error code: 1 open file,
+// 2 bad catalog, 3 damaged, 4 encrypted, 8 permission.
+ConversionFailure failureToOpen(int popplerError, const QString &pdfPath);
 
 // Deletes the conversion's text file, once its reader is done with it.
 void finishConversion(const ConversionResult &result);

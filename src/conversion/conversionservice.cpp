@@ -11,17 +11,17 @@ int ConversionService::defaultParallelism() {
     return std::clamp(QThread::idealThreadCount(), 1, MaxParallelism);
 }
 
-std::optional<int> ConversionService::take(quint64 ticket) {
+std::optional<ConversionFailure> ConversionService::take(quint64 ticket) {
     const auto found = m_done.constFind(ticket);
     if (found == m_done.cend())
         return std::nullopt;
-    const int exitCode = found.value();
+    const ConversionFailure end = found.value();
     m_done.erase(found);
-    return exitCode;
+    return end;
 }
 
-void ConversionService::complete(quint64 ticket, int exitCode) {
-    m_done.insert(ticket, exitCode);
+void ConversionService::complete(quint64 ticket, ConversionFailure end) {
+    m_done.insert(ticket, end);
     Q_EMIT finished(ticket);
 }
 

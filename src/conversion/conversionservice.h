@@ -25,25 +25,6 @@ class ConversionService : public QObject {
     Q_DISABLE_COPY_MOVE(ConversionService)
 
 public:
-    // Exit codes besides the converter's own.
-    static constexpr int Crashed = -1;
-    static constexpr int Cancelled = -3;
-    static constexpr int TimedOut = -4;
-    static constexpr int NotStarted = -2147221504;
-    // Ends of a conversion besides success (0), whichever converter did it: each service maps
-    // its converter's own answers to them (WorkerPool::exitCodeFor, ProcessPool::answerFor).
-    // The text could not be written whole, the conversion ran out of memory, the document has
-    // no pages, and the document could not be opened (plus poppler's error code, 0 when the
-    // converter does not tell). OcrUnavailable: OCR was asked for and its language could not be
-    // loaded (or the converter has no OCR).
-    static constexpr int TextNotWritten = 2;
-    static constexpr int OutOfMemory = 3;
-    static constexpr int OcrUnavailable = 4;
-    static constexpr int NoPages = 99;
-    // A password was asked for a converter that could only get it on its command line.
-    static constexpr int PasswordNotPassed = 98;
-    static constexpr int OpenFailed = 100;
-
     // The time limit per file, in seconds, when none is chosen.
     static constexpr int DefaultTimeLimitSeconds = 120;
     static constexpr int MaxTimeLimitSeconds = 24 * 3600;
@@ -71,9 +52,10 @@ public:
     virtual int parallelism() const = 0;
     // Queues a conversion of request.pdfPath into textPath; returns its ticket.
     virtual quint64 start(const ConversionRequest &request, const QString &textPath) = 0;
-    // The exit code of a finished conversion (and forgets it), or std::nullopt while it runs.
-    std::optional<int> take(quint64 ticket);
-    // Ends one queued or running conversion; it reports Cancelled. A finished one is forgotten.
+    // How a finished conversion ended (and forgets it): None when its text is written whole;
+    // std::nullopt while it runs. Each service maps its converter's own answers to these.
+    std::optional<ConversionFailure> take(quint64 ticket);
+    // Ends one queued or running conversion; it ends as Cancelled. A finished one is forgotten.
     virtual void cancel(quint64 ticket) = 0;
     // Ends every queued and running conversion; each reports Cancelled.
     virtual void cancelAll() = 0;
@@ -98,8 +80,8 @@ Q_SIGNALS:
     void pagesCounted(quint64 ticket, int pages);
 
 protected:
-    // Records a conversion's exit code and tells whoever waits for it.
-    void complete(quint64 ticket, int exitCode);
+    // Records how a conversion ended and tells whoever waits for it.
+    void complete(quint64 ticket, ConversionFailure end);
     quint64 newTicket() { return ++m_lastTicket; }
     // Drops the exit code of a finished conversion nobody will take.
     void forget(quint64 ticket);
@@ -110,5 +92,5 @@ private:
     int m_timeLimitSeconds = 0;
     int m_memoryLimitMegabytes = 0;
     quint64 m_lastTicket = 0;
-    QHash<quint64, int> m_done;
+    QHash<quint64, ConversionFailure> m_done;
 };

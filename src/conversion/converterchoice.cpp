@@ -27,7 +27,7 @@ public:
             m_service->setTimeLimit(m_choice.timeLimitSeconds);
             m_service->setMemoryLimit(m_choice.memoryLimitMegabytes);
             connect(m_service.get(), &ConversionService::finished, this, [this](quint64 ticket) {
-                complete(ticket, m_service->take(ticket).value_or(Cancelled));
+                complete(ticket, m_service->take(ticket).value_or(ConversionFailure::Cancelled));
             });
             connect(m_service.get(), &ConversionService::ocrPageBegun, this,
                     &ConversionService::ocrPageBegun);
@@ -46,7 +46,7 @@ public:
         if (ConversionService *service = settle())
             return service->start(request, textPath);
         const quint64 ticket = newTicket();
-        complete(ticket, NotStarted);
+        complete(ticket, ConversionFailure::NotStarted);
         return ticket;
     }
     bool convertsRanges() override {
@@ -58,8 +58,7 @@ public:
             return service->startFirst(request, textPath);
         return start(request, textPath);
     }
-    quint64 startCountingPages(const ConversionRequest &request,
-                               const QString &textPath) override {
+    quint64 startCountingPages(const ConversionRequest &request, const QString &textPath) override {
         if (ConversionService *service = settle())
             return service->startCountingPages(request, textPath);
         return start(request, textPath);

@@ -14,32 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ConversionFailure failureBeforeConverting(const QString &pdfPath) {
-    const QFileInfo file(pdfPath); // links followed: a link to nothing is missing
-    if (!file.exists())
-        return ConversionFailure::Missing;
-    if (!file.isFile())
-        return ConversionFailure::NotPdf;
-    if (::access(QFile::encodeName(pdfPath).constData(), R_OK) != 0)
-        return ConversionFailure::NoPermission;
-    return ConversionFailure::None;
-}
-
-// True when the file names an encryption dictionary, in its trailer (the end) or in a
-// cross-reference stream near the start.
-bool looksEncrypted(const QString &pdfPath) {
-    constexpr qint64 Span = 1 << 20;
-    QFile file(pdfPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.read(Span).contains("/Encrypt"))
-        return true;
-    if (file.size() <= Span)
-        return false;
-    file.seek(std::max(Span, file.size() - Span));
-    return file.readAll().contains("/Encrypt");
-}
-
 namespace {
 
 QByteArray fileState(const QString &path) {
@@ -57,50 +31,6 @@ QByteArray fileState(const QString &path) {
 
 } // namespace
 
-ConversionFailure failureFor(int exitCode, const QString &pdfPath) {
-    switch (exitCode) {
-    case 0:
-        return ConversionFailure::None;
-    case ConversionService::Crashed:
-        return ConversionFailure::Crashed;
-    case ConversionService::Cancelled:
-        return ConversionFailure::Cancelled;
-    case ConversionService::TimedOut:
-        return ConversionFailure::TimedOut;
-    case ConversionService::TextNotWritten:
-        return ConversionFailure::TextNotWritten;
-    case ConversionService::OutOfMemory:
-        return ConversionFailure::OutOfMemory;
-    case ConversionService::NoPages:
-        return ConversionFailure::NoPages;
-    case ConversionService::PasswordNotPassed:
-        return ConversionFailure::PasswordNotPassed;
-    case ConversionService::OcrUnavailable:
-        return ConversionFailure::OcrUnavailable;
-    default:
-        break;
-    }
-    if (exitCode < ConversionService::OpenFailed)
-        return ConversionFailure::NotStarted;
-    // Poppler's error codes: 1 open file, 2 bad catalog, 3 damaged, 4 encrypted, 8 permission.
-    switch (exitCode - ConversionService::OpenFailed) {
-    case 1: {
-        const ConversionFailure before = failureBeforeConverting(pdfPath);
-        return before != ConversionFailure::None ? before : ConversionFailure::NoPermission;
-    }
-    case 4:
-    case 8:
-        return ConversionFailure::Protected;
-    case 0:
-        // The converter does not say why: the file itself tells a protected PDF from another.
-        if (!looksLikePdf(pdfPath))
-            return ConversionFailure::NotPdf;
-        return looksEncrypted(pdfPath) ? ConversionFailure::Protected : ConversionFailure::Damaged;
-    default:
-        return looksLikePdf(pdfPath) ? ConversionFailure::Damaged : ConversionFailure::NotPdf;
-    }
-}
-
 JobConversions::JobConversions(ConverterSetup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup)) {
     if (m_setup.service) {
@@ -114,9 +44,8 @@ JobConversions::JobConversions(ConverterSetup setup, QObject *parent)
 }
 
 bool JobConversions::Entry::allEnded() const {
-    return exitCode.has_value() &&
-           std::all_of(ranges.cbegin(), ranges.cend(),
-                       [](const Range &range) { return range.exitCode.has_value(); });
+    return end.has_value() && std::all_of(ranges.cbegin(), ranges.cend(),
+                                          [](const Range &range) { return range.end.has_value(); });
 }
 
 JobConversions::~JobConversions() {
@@ -141,7 +70,7 @@ int JobConversions::start(const ConversionRequest &request) {
     if (entry.failure == ConversionFailure::None && (entry.textPath.isEmpty() || !m_setup.service))
         entry.failure = ConversionFailure::NotStarted;
     if (entry.failure != ConversionFailure::None) {
-        entry.exitCode = ConversionService::NotStarted;
+        entry.end = entry.failure;
         return id;
     }
     if (m_setup.cache) {
@@ -152,7 +81,7 @@ int JobConversions::start(const ConversionRequest &request) {
             entry.cachedText = text->bytes();
             entry.cachedFile = text->openFile();
             entry.fromCache = true;
-            entry.exitCode = 0;
+            entry.end = ConversionFailure::None;
             entry.textPath.clear();
             return id;
         }
@@ -172,9 +101,9 @@ int JobConversions::start(const ConversionRequest &request) {
     }
     m_byTicket[entry.ticket] = id;
     // A service that could not take it may have answered already.
-    if (const std::optional<int> exitCode = m_setup.service->take(entry.ticket)) {
+    if (const std::optional<ConversionFailure> end = m_setup.service->take(entry.ticket)) {
         m_byTicket.erase(entry.ticket);
-        entry.exitCode = exitCode;
+        entry.end = end;
     }
     return id;
 }
@@ -191,8 +120,8 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
     const int id = owner->second;
     Entry &entry = m_entries.at(id);
     const int firstDone = entry.firstRangeEnd;
-    if (ticket != entry.ticket || firstDone == 0 || !entry.ranges.empty() ||
-        pages <= firstDone || !m_setup.paths)
+    if (ticket != entry.ticket || firstDone == 0 || !entry.ranges.empty() || pages <= firstDone ||
+        !m_setup.paths)
         return;
     // The count is the document's word, and a document may lie: a count no file of this size
     // could hold gets one range for the rest, which ends where the converter finds the last page,
@@ -202,8 +131,7 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
     const qint64 rest = qint64(pages) - firstDone;
     const qint64 most = 4 * qint64(std::max(1, m_setup.service->parallelism()));
     const bool believable = qint64(pages) <= QFileInfo(entry.request.pdfPath).size();
-    const qint64 size =
-        believable ? std::max<qint64>(firstDone, (rest + most - 1) / most) : rest;
+    const qint64 size = believable ? std::max<qint64>(firstDone, (rest + most - 1) / most) : rest;
     const qint64 count = (rest + size - 1) / size;
     entry.ranges.resize(size_t(count));
     for (Range &range : entry.ranges)
@@ -213,14 +141,14 @@ void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
     for (int index = int(entry.ranges.size()) - 1; index >= 0; --index) {
         ConversionRequest part = entry.request;
         const qint64 first = firstDone + 1 + index * size;
-        part.pages = PageRange::span(int(first),
-                                     believable ? int(std::min<qint64>(pages, first + size - 1)) : 0);
+        part.pages = PageRange::span(
+            int(first), believable ? int(std::min<qint64>(pages, first + size - 1)) : 0);
         Range &range = entry.ranges[size_t(index)];
         range.ticket = m_setup.service->startFirst(part, range.textPath);
         m_byTicket[range.ticket] = id;
-        if (const std::optional<int> exitCode = m_setup.service->take(range.ticket)) {
+        if (const std::optional<ConversionFailure> end = m_setup.service->take(range.ticket)) {
             m_byTicket.erase(range.ticket);
-            range.exitCode = exitCode;
+            range.end = end;
         }
     }
 }
@@ -249,13 +177,13 @@ void JobConversions::serviceFinished(quint64 ticket) {
     const int id = owner->second;
     m_byTicket.erase(owner);
     Entry &entry = m_entries.at(id);
-    const std::optional<int> exitCode = m_setup.service->take(ticket);
+    const std::optional<ConversionFailure> end = m_setup.service->take(ticket);
     if (ticket == entry.ticket) {
-        entry.exitCode = exitCode;
+        entry.end = end;
     } else {
         for (Range &range : entry.ranges) {
             if (range.ticket == ticket)
-                range.exitCode = exitCode;
+                range.end = end;
         }
     }
     if (entry.allEnded())
@@ -267,8 +195,7 @@ ConversionFailure JobConversions::joinRanges(const Entry &entry) {
     QFile joined(entry.textPath);
     for (const Range &range : entry.ranges) {
         if (failure == ConversionFailure::None) {
-            failure = failureFor(range.exitCode.value_or(ConversionService::Cancelled),
-                                 entry.request.pdfPath);
+            failure = range.end.value_or(ConversionFailure::Cancelled);
             if (failure == ConversionFailure::None) {
                 QFile part(range.textPath);
                 if (!part.open(QIODevice::ReadOnly) ||
@@ -301,10 +228,10 @@ ConversionResult JobConversions::take(int id) {
         result.cachedFile = entry.cachedFile;
         return result;
     }
-    const int exitCode = entry.exitCode.value_or(ConversionService::Cancelled);
+
     result.failure = entry.failure != ConversionFailure::None
                          ? entry.failure
-                         : failureFor(exitCode, entry.request.pdfPath);
+                         : entry.end.value_or(ConversionFailure::Cancelled);
     if (result.failure == ConversionFailure::None &&
         (entry.textPath.isEmpty() || !fileExists(entry.textPath)))
         result.failure = ConversionFailure::TextNotWritten;

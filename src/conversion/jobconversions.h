@@ -14,11 +14,6 @@ class ConversionService;
 class ConverterPaths;
 class TextCache;
 
-// Why a file cannot be converted, found before the converter is asked: None when it may try.
-ConversionFailure failureBeforeConverting(const QString &pdfPath);
-// Why a conversion of pdfPath that ended with exitCode gave no text; None for success.
-ConversionFailure failureFor(int exitCode, const QString &pdfPath);
-
 // Pages a converter takes at a time when a long document is shared among several.
 inline constexpr int DefaultPagesPerRange = 50;
 
@@ -74,13 +69,13 @@ private:
     struct Range {
         quint64 ticket = 0;
         QString textPath;
-        std::optional<int> exitCode;
+        std::optional<ConversionFailure> end;
     };
     struct Entry {
         ConversionRequest request;
         QString textPath;
         quint64 ticket = 0;
-        std::optional<int> exitCode;
+        std::optional<ConversionFailure> end;
         std::vector<Range> ranges; // in page order, after the pages of ticket
         bool allEnded() const;
         bool fromCache = false;

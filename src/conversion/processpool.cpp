@@ -10,19 +10,42 @@ ProcessPool::ProcessPool(QString converterPath, int parallelism, QObject *parent
     : ConversionService(parent), m_converterPath(std::move(converterPath)),
       m_parallelism(std::max(1, parallelism)) {}
 
-int ProcessPool::answerFor(int exitCode) {
-    // pdftotext: 1 the PDF could not be opened (it does not say why), 2 the text file could not
-    // be written, 3 the document forbids copying its text, 99 anything else.
+namespace {
+
+// True when the file names an encryption dictionary, in its trailer (the end) or in a
+// cross-reference stream near the start.
+bool looksEncrypted(const QString &pdfPath) {
+    constexpr qint64 Span = 1 << 20;
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.read(Span).contains("/Encrypt"))
+        return true;
+    if (file.size() <= Span)
+        return false;
+    file.seek(std::max(Span, file.size() - Span));
+    return file.readAll().contains("/Encrypt");
+}
+
+} // namespace
+
+ConversionFailure ProcessPool::failureFor(int exitCode, const QString &pdfPath) {
+    // pdftotext: 1 the PDF could not be opened, 2 the text file could not be written, 3 the
+    // document forbids copying its text, 99 anything else.
     switch (exitCode) {
     case 0:
-        return 0;
+        return ConversionFailure::None;
     case 2:
-        return TextNotWritten;
+        return ConversionFailure::TextNotWritten;
     case 3:
-        return OpenFailed + 8; // poppler's errPermission
+        return ConversionFailure::Protected;
     default:
-        return OpenFailed;
+        break;
     }
+    // pdftotext does not say why: the file itself tells a protected PDF from another.
+    if (!looksLikePdf(pdfPath))
+        return ConversionFailure::NotPdf;
+    return looksEncrypted(pdfPath) ? ConversionFailure::Protected : ConversionFailure::Damaged;
 }
 
 ProcessPool::~ProcessPool() {
@@ -34,17 +57,17 @@ quint64 ProcessPool::start(const ConversionRequest &request, const QString &text
     // A password on a command line can be read by every user of the machine: such files are
     // left to the workers.
     if (!request.password.isEmpty()) {
-        complete(ticket, PasswordNotPassed);
+        complete(ticket, ConversionFailure::PasswordNotPassed);
         return ticket;
     }
     // pdftotext reads no scanned page: OCR is the workers' alone.
     if (!request.ocrLanguage.isEmpty()) {
-        complete(ticket, OcrUnavailable);
+        complete(ticket, ConversionFailure::OcrUnavailable);
         return ticket;
     }
     QStringList arguments = converterArguments(request, textPath);
     arguments.last() = QStringLiteral("-");
-    m_queue.enqueue({ticket, arguments, textPath});
+    m_queue.enqueue({ticket, arguments, textPath, request.pdfPath});
     launchQueued();
     return ticket;
 }
@@ -53,12 +76,12 @@ void ProcessPool::cancel(quint64 ticket) {
     for (auto queued = m_queue.begin(); queued != m_queue.end(); ++queued) {
         if (queued->ticket == ticket) {
             m_queue.erase(queued);
-            complete(ticket, Cancelled);
+            complete(ticket, ConversionFailure::Cancelled);
             return;
         }
     }
     if (m_running.count(ticket)) {
-        end(ticket, Cancelled);
+        end(ticket, ConversionFailure::Cancelled);
         launchQueued();
         return;
     }
@@ -67,12 +90,12 @@ void ProcessPool::cancel(quint64 ticket) {
 
 void ProcessPool::cancelAll() {
     while (!m_queue.isEmpty())
-        complete(m_queue.dequeue().ticket, Cancelled);
+        complete(m_queue.dequeue().ticket, ConversionFailure::Cancelled);
     while (!m_running.empty())
-        end(m_running.begin()->first, Cancelled);
+        end(m_running.begin()->first, ConversionFailure::Cancelled);
 }
 
-void ProcessPool::end(quint64 ticket, int exitCode) {
+void ProcessPool::end(quint64 ticket, ConversionFailure failure) {
     const auto found = m_running.find(ticket);
     if (found == m_running.end())
         return;
@@ -83,7 +106,7 @@ void ProcessPool::end(quint64 ticket, int exitCode) {
     running.process->waitForFinished(-1);
     running.process->deleteLater();
     delete running.text;
-    complete(ticket, exitCode);
+    complete(ticket, failure);
 }
 
 void ProcessPool::drain(Running &running) {
@@ -100,7 +123,7 @@ void ProcessPool::launchQueued() {
         const quint64 ticket = next.ticket;
         auto text = std::make_unique<QFile>(next.textPath);
         if (!text->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            complete(ticket, TextNotWritten);
+            complete(ticket, ConversionFailure::TextNotWritten);
             continue;
         }
         auto *process = new QProcess(this);
@@ -109,7 +132,7 @@ void ProcessPool::launchQueued() {
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         limitChild(*process);
-        m_running.emplace(ticket, Running{process, text.release(), false});
+        m_running.emplace(ticket, Running{process, text.release(), false, next.pdfPath});
         connect(process, &QProcess::readyReadStandardOutput, this,
                 [this, ticket] { drain(m_running.at(ticket)); });
         connect(process, &QProcess::finished, this,
@@ -123,10 +146,12 @@ void ProcessPool::launchQueued() {
                         running.text->error() != QFileDevice::NoError || running.writeFailed;
                     delete running.text;
                     process->deleteLater();
-                    int answer = status == QProcess::NormalExit ? answerFor(exitCode) : Crashed;
-                    if (answer == 0 && running.writeFailed)
-                        answer = TextNotWritten;
-                    complete(ticket, answer);
+                    ConversionFailure failure = status == QProcess::NormalExit
+                                                    ? failureFor(exitCode, running.pdfPath)
+                                                    : ConversionFailure::Crashed;
+                    if (failure == ConversionFailure::None && running.writeFailed)
+                        failure = ConversionFailure::TextNotWritten;
+                    complete(ticket, failure);
                     launchQueued();
                 });
         connect(process, &QProcess::errorOccurred, this,
@@ -136,7 +161,7 @@ void ProcessPool::launchQueued() {
                     delete m_running.at(ticket).text;
                     m_running.erase(ticket);
                     process->deleteLater();
-                    complete(ticket, NotStarted + int(error));
+                    complete(ticket, ConversionFailure::NotStarted);
                     launchQueued();
                 });
         process->start();
@@ -144,7 +169,7 @@ void ProcessPool::launchQueued() {
             auto *limit = new QTimer(process);
             limit->setSingleShot(true);
             connect(limit, &QTimer::timeout, this, [this, ticket] {
-                end(ticket, TimedOut);
+                end(ticket, ConversionFailure::TimedOut);
                 launchQueued();
             });
             limit->start(std::chrono::seconds(timeLimit()));

@@ -28,6 +28,7 @@ private:
         quint64 ticket = 0;
         QStringList arguments;
         QString textPath;
+        QString pdfPath;
     };
     // A conversion under way: the converter writes its text to a pipe, and this writes it to the
     // text file, checking every write.
@@ -35,12 +36,14 @@ private:
         QProcess *process = nullptr;
         QFile *text = nullptr;
         bool writeFailed = false;
+        QString pdfPath;
     };
     void launchQueued();
-    // The service's answer for an exit code of pdftotext.
-    static int answerFor(int exitCode);
-    // Kills a running conversion's process and reports exitCode for it.
-    void end(quint64 ticket, int exitCode);
+    // How a conversion of pdfPath ended that pdftotext left with exitCode; pdftotext does not
+    // tell a damaged file from a protected one, so the file is looked at.
+    static ConversionFailure failureFor(int exitCode, const QString &pdfPath);
+    // Kills a running conversion's process and reports failure for it.
+    void end(quint64 ticket, ConversionFailure failure);
 
     QString m_converterPath;
     int m_parallelism = 1;

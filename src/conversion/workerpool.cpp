@@ -79,45 +79,44 @@ QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QSt
     return QByteArray(encoded.data(), qsizetype(encoded.size()));
 }
 
-int WorkerPool::exitCodeFor(int status) {
+ConversionFailure WorkerPool::failureFor(int status, const QString &pdfPath) {
     using WorkerProtocol::Status;
     switch (Status(status)) {
     case Status::Done:
-        return 0;
+        return ConversionFailure::None;
     case Status::TextNotWritten:
-        return TextNotWritten;
+        return ConversionFailure::TextNotWritten;
     case Status::OutOfMemory:
-        return OutOfMemory;
+        return ConversionFailure::OutOfMemory;
     case Status::OcrLanguageMissing:
-        return OcrUnavailable;
+        return ConversionFailure::OcrUnavailable;
     case Status::EmptyPageRange:
-        return NoPages;
+        return ConversionFailure::NoPages;
     case Status::OpenFailed:
         break;
     }
     if (status >= int(Status::OpenFailed))
-        return OpenFailed + (status - int(Status::OpenFailed));
-    return Crashed;
+        return failureToOpen(status - int(Status::OpenFailed), pdfPath);
+    return ConversionFailure::Crashed;
 }
 
 quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    m_queue.enqueue({ticket, encodeRequest(request, textPath)});
+    m_queue.enqueue({ticket, encodeRequest(request, textPath), request.pdfPath});
     dispatch();
     return ticket;
 }
 
-quint64 WorkerPool::startCountingPages(const ConversionRequest &request,
-                                       const QString &textPath) {
+quint64 WorkerPool::startCountingPages(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    m_queue.enqueue({ticket, encodeRequest(request, textPath, true)});
+    m_queue.enqueue({ticket, encodeRequest(request, textPath, true), request.pdfPath});
     dispatch();
     return ticket;
 }
 
 quint64 WorkerPool::startFirst(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    m_queue.prepend({ticket, encodeRequest(request, textPath)});
+    m_queue.prepend({ticket, encodeRequest(request, textPath), request.pdfPath});
     dispatch();
     return ticket;
 }
@@ -126,7 +125,7 @@ void WorkerPool::cancel(quint64 ticket) {
     for (auto queued = m_queue.begin(); queued != m_queue.end(); ++queued) {
         if (queued->ticket == ticket) {
             m_queue.erase(queued);
-            complete(ticket, Cancelled);
+            complete(ticket, ConversionFailure::Cancelled);
             return;
         }
     }
@@ -135,7 +134,7 @@ void WorkerPool::cancel(quint64 ticket) {
             continue;
         // A worker in the middle of a file cannot be interrupted: it goes, a new one comes.
         retire(*worker);
-        complete(ticket, Cancelled);
+        complete(ticket, ConversionFailure::Cancelled);
         dispatch();
         return;
     }
@@ -144,14 +143,14 @@ void WorkerPool::cancel(quint64 ticket) {
 
 void WorkerPool::cancelAll() {
     while (!m_queue.isEmpty())
-        complete(m_queue.dequeue().ticket, Cancelled);
+        complete(m_queue.dequeue().ticket, ConversionFailure::Cancelled);
     for (auto &worker : m_workers) {
         if (worker->ticket == 0)
             continue;
         // A worker in the middle of a file cannot be interrupted: it goes, a new one comes.
         const quint64 ticket = worker->ticket;
         retire(*worker);
-        complete(ticket, Cancelled);
+        complete(ticket, ConversionFailure::Cancelled);
     }
 }
 
@@ -222,6 +221,7 @@ void WorkerPool::dispatch() {
             continue;
         const Pending next = m_queue.dequeue();
         worker->ticket = next.ticket;
+        worker->pdfPath = next.pdfPath;
         worker->answer.clear();
         worker->process->write(next.request);
         if (timeLimit() > 0)
@@ -232,7 +232,7 @@ void WorkerPool::dispatch() {
                                         [](const auto &worker) { return worker->process; });
     if (!anyRunning) {
         while (!m_queue.isEmpty())
-            complete(m_queue.dequeue().ticket, NotStarted);
+            complete(m_queue.dequeue().ticket, ConversionFailure::NotStarted);
     }
 }
 
@@ -257,16 +257,18 @@ void WorkerPool::readAnswer(Worker &worker) {
     }
     if (!last || worker.ticket == 0)
         return;
-    const int exitCode = last->kind == Kind::Status ? exitCodeFor(last->status) : Crashed;
+    const ConversionFailure end = last->kind == Kind::Status
+                                      ? failureFor(last->status, worker.pdfPath)
+                                      : ConversionFailure::Crashed;
     const quint64 ticket = worker.ticket;
     worker.ticket = 0;
     worker.answer.clear();
     worker.limit->stop();
     // A worker that ran out of memory ends after its answer, and one that answered nonsense is
     // out of step: a fresh one takes the next file.
-    if (exitCode == OutOfMemory || exitCode == Crashed)
+    if (end == ConversionFailure::OutOfMemory || end == ConversionFailure::Crashed)
         retire(worker);
-    complete(ticket, exitCode);
+    complete(ticket, end);
     dispatch();
 }
 
@@ -276,7 +278,7 @@ void WorkerPool::timedOut(Worker &worker) {
     // The worker is stuck in this file: it goes, a fresh one takes the queue.
     const quint64 ticket = worker.ticket;
     retire(worker);
-    complete(ticket, TimedOut);
+    complete(ticket, ConversionFailure::TimedOut);
     dispatch();
 }
 
@@ -289,6 +291,6 @@ void WorkerPool::workerDied(Worker &worker) {
     if (process)
         process->deleteLater();
     if (ticket != 0)
-        complete(ticket, Crashed);
+        complete(ticket, ConversionFailure::Crashed);
     dispatch();
 }

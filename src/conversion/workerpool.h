@@ -56,19 +56,21 @@ public:
     // One request as the worker reads it.
     static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath,
                                     bool tellPages = false);
-    // The exit code of a conversion the worker answered with status; Crashed for a status the
-    // protocol does not know.
-    static int exitCodeFor(int status);
+    // How a conversion of pdfPath ended that the worker answered with status; Crashed for a
+    // status the protocol does not know.
+    static ConversionFailure failureFor(int status, const QString &pdfPath);
 
 private:
     struct Pending {
         quint64 ticket = 0;
         QByteArray request;
+        QString pdfPath;
     };
     struct Worker {
         int number = 0; // from 1, for its log
         QProcess *process = nullptr;
         quint64 ticket = 0; // 0: idle
+        QString pdfPath;    // of the conversion under way
         QByteArray answer;
         QTimer *limit = nullptr;
     };
