@@ -341,6 +341,9 @@ qint64 TextCache::diskBytes() const {
 }
 
 void TextCache::trimDisk(const QString &keep) {
+    // The texts still on their way to their names are counted once they have them: a name that
+    // changes while the folder is counted would be counted wrong, and its removal would fail.
+    waitForDisk();
     std::vector<DiskEntry> entries = diskEntries(m_diskFolder);
     qint64 total = 0;
     for (const DiskEntry &entry : entries)
