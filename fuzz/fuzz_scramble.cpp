@@ -5,7 +5,7 @@
 // Input: the first line is the key, the rest the text.
 #include "fuzzcheck.h"
 
-#include "help/samplefiles.h"
+#include "filelist/samplefiles.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 // the manual page and bash completion of tessaline-cli cover every option it has.
 #include "base/installpaths.h"
 #include "base/settingsstore.h"
-#include "help/samplefiles.h"
+#include "filelist/samplefiles.h"
 
 #include <QDirIterator>
 #include <QFile>

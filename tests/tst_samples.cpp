@@ -2,9 +2,9 @@
 // form of the recorded list, and the PDFs drawn beside the program.
 #include "app/ui/mainwindow.h"
 #include "base/settingsstore.h"
+#include "filelist/samplefiles.h"
 #include "filelist/sourcefilelist.h"
 #include "help/helptexts.h"
-#include "help/samplefiles.h"
 #include "pdffixtures.h"
 #include "scriptedprompts.h"
 

@@ -3,8 +3,8 @@
 #include "base/errorreport.h"
 #include "base/legacynames.h"
 #include "base/prompts.h"
+#include "filelist/samplefiles.h"
 #include "filelist/sourcefilelist.h"
-#include "help/samplefiles.h"
 #include "help/ui/helphost.h"
 
 #include <QCoreApplication>

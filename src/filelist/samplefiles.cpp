@@ -1,4 +1,4 @@
-#include "help/samplefiles.h"
+#include "filelist/samplefiles.h"
 
 #include "base/filepaths.h"
 #include "base/installpaths.h"
