@@ -55,6 +55,12 @@ public:
     // How a finished conversion ended (and forgets it): None when its text is written whole;
     // std::nullopt while it runs. Each service maps its converter's own answers to these.
     std::optional<ConversionFailure> take(quint64 ticket);
+    // The text of a finished conversion when it is not in the text file asked for (a text kept
+    // from before), once, after take(); std::nullopt otherwise.
+    virtual std::optional<TextSource> takeText(quint64 ticket) {
+        Q_UNUSED(ticket)
+        return std::nullopt;
+    }
     // Ends one queued or running conversion; it ends as Cancelled. A finished one is forgotten.
     virtual void cancel(quint64 ticket) = 0;
     // Ends every queued and running conversion; each reports Cancelled.

@@ -1,51 +1,24 @@
 #include "conversion/jobconversions.h"
 
 #include "base/filepaths.h"
-
+#include "conversion/cachingservice.h"
 #include "conversion/conversionservice.h"
 #include "conversion/converterpaths.h"
+#include "conversion/splittingservice.h"
 #include "conversion/textcache.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-QByteArray fileState(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    // A replacement is another inode (rename changes even a restored one's change time), a
-    // rewrite in place another size or time.
-    const qint64 fields[] = {qint64(info.st_dev),          qint64(info.st_ino),
-                             qint64(info.st_size),         qint64(info.st_mtim.tv_sec),
-                             qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec),
-                             qint64(info.st_ctim.tv_nsec)};
-    return QByteArray(reinterpret_cast<const char *>(fields), sizeof fields);
-}
-
-} // namespace
-
 JobConversions::JobConversions(ConverterSetup setup, QObject *parent)
-    : QObject(parent), m_setup(std::move(setup)) {
-    if (m_setup.service) {
-        connect(m_setup.service.get(), &ConversionService::finished, this,
-                &JobConversions::serviceFinished);
-        connect(m_setup.service.get(), &ConversionService::ocrPageBegun, this,
-                &JobConversions::serviceReadsPage);
-        connect(m_setup.service.get(), &ConversionService::pagesCounted, this,
-                &JobConversions::serviceCountedPages);
-    }
-}
-
-bool JobConversions::Entry::allEnded() const {
-    return end.has_value() && std::all_of(ranges.cbegin(), ranges.cend(),
-                                          [](const Range &range) { return range.end.has_value(); });
+    : QObject(parent), m_setup(std::move(setup)), m_service(m_setup.service) {
+    if (!m_service)
+        return;
+    if (m_setup.paths && m_setup.pagesPerRange > 0)
+        m_service =
+            std::make_shared<SplittingService>(m_service, *m_setup.paths, m_setup.pagesPerRange);
+    if (m_setup.cache)
+        m_service = std::make_shared<CachingService>(m_service, *m_setup.cache);
+    connect(m_service.get(), &ConversionService::finished, this, &JobConversions::serviceFinished);
+    connect(m_service.get(), &ConversionService::ocrPageBegun, this,
+            &JobConversions::serviceReadsPage);
 }
 
 JobConversions::~JobConversions() {
@@ -53,7 +26,7 @@ JobConversions::~JobConversions() {
 }
 
 int JobConversions::parallelism() const {
-    return m_setup.service ? m_setup.service->parallelism() : 1;
+    return m_service ? m_service->parallelism() : 1;
 }
 
 int JobConversions::start(const ConversionRequest &request) {
@@ -73,35 +46,10 @@ int JobConversions::start(const ConversionRequest &request) {
         entry.end = entry.failure;
         return id;
     }
-    if (m_setup.cache) {
-        entry.cacheKey = TextCache::keyFor(entry.request);
-        // A text at hand is read where it is: no converter starts and no file is written.
-        if (const std::optional<TextSource> text =
-                m_setup.cache->find(entry.cacheKey, entry.request.password.isEmpty())) {
-            entry.cachedText = text->bytes();
-            entry.cachedFile = text->openFile();
-            entry.fromCache = true;
-            entry.end = ConversionFailure::None;
-            entry.textPath.clear();
-            return id;
-        }
-    }
-    // A long document is shared among the converters: this conversion takes its first pages and
-    // tells the page count, and the other pages go to the others as ranges (see
-    // serviceCountedPages).
-    if (entry.request.pages.isWhole() && m_setup.pagesPerRange > 0 &&
-        m_setup.service->parallelism() > 1 && m_setup.service->convertsRanges()) {
-        ConversionRequest first = entry.request;
-        first.pages = PageRange::span(1, m_setup.pagesPerRange);
-        entry.firstRangeEnd = m_setup.pagesPerRange;
-        entry.stateAtStart = fileState(entry.request.pdfPath);
-        entry.ticket = m_setup.service->startCountingPages(first, entry.textPath);
-    } else {
-        entry.ticket = m_setup.service->start(entry.request, entry.textPath);
-    }
+    entry.ticket = m_service->start(entry.request, entry.textPath);
     m_byTicket[entry.ticket] = id;
     // A service that could not take it may have answered already.
-    if (const std::optional<ConversionFailure> end = m_setup.service->take(entry.ticket)) {
+    if (const std::optional<ConversionFailure> end = m_service->take(entry.ticket)) {
         m_byTicket.erase(entry.ticket);
         entry.end = end;
     }
@@ -110,47 +58,7 @@ int JobConversions::start(const ConversionRequest &request) {
 
 bool JobConversions::isDone(int id) const {
     const auto found = m_entries.find(id);
-    return found != m_entries.end() && found->second.allEnded();
-}
-
-void JobConversions::serviceCountedPages(quint64 ticket, int pages) {
-    const auto owner = m_byTicket.find(ticket);
-    if (owner == m_byTicket.end())
-        return;
-    const int id = owner->second;
-    Entry &entry = m_entries.at(id);
-    const int firstDone = entry.firstRangeEnd;
-    if (ticket != entry.ticket || firstDone == 0 || !entry.ranges.empty() || pages <= firstDone ||
-        !m_setup.paths)
-        return;
-    // The count is the document's word, and a document may lie: a count no file of this size
-    // could hold gets one range for the rest, which ends where the converter finds the last page,
-    // within the usual limits. Otherwise ranges of at least the first one's size, and no more
-    // than a few per converter: each range opens the document anew. Counted wide, so that no
-    // count wraps.
-    const qint64 rest = qint64(pages) - firstDone;
-    const qint64 most = 4 * qint64(std::max(1, m_setup.service->parallelism()));
-    const bool believable = qint64(pages) <= QFileInfo(entry.request.pdfPath).size();
-    const qint64 size = believable ? std::max<qint64>(firstDone, (rest + most - 1) / most) : rest;
-    const qint64 count = (rest + size - 1) / size;
-    entry.ranges.resize(size_t(count));
-    for (Range &range : entry.ranges)
-        range.textPath = m_setup.paths->newTextPath();
-    // Queued ahead of the files waiting, last range first, so that they run in page order and
-    // before any later file: this document is read first.
-    for (int index = int(entry.ranges.size()) - 1; index >= 0; --index) {
-        ConversionRequest part = entry.request;
-        const qint64 first = firstDone + 1 + index * size;
-        part.pages = PageRange::span(
-            int(first), believable ? int(std::min<qint64>(pages, first + size - 1)) : 0);
-        Range &range = entry.ranges[size_t(index)];
-        range.ticket = m_setup.service->startFirst(part, range.textPath);
-        m_byTicket[range.ticket] = id;
-        if (const std::optional<ConversionFailure> end = m_setup.service->take(range.ticket)) {
-            m_byTicket.erase(range.ticket);
-            range.end = end;
-        }
-    }
+    return found != m_entries.end() && found->second.end.has_value();
 }
 
 std::optional<std::pair<int, int>> JobConversions::ocrPage(int id) const {
@@ -176,43 +84,8 @@ void JobConversions::serviceFinished(quint64 ticket) {
         return;
     const int id = owner->second;
     m_byTicket.erase(owner);
-    Entry &entry = m_entries.at(id);
-    const std::optional<ConversionFailure> end = m_setup.service->take(ticket);
-    if (ticket == entry.ticket) {
-        entry.end = end;
-    } else {
-        for (Range &range : entry.ranges) {
-            if (range.ticket == ticket)
-                range.end = end;
-        }
-    }
-    if (entry.allEnded())
-        Q_EMIT ended(id);
-}
-
-ConversionFailure JobConversions::joinRanges(const Entry &entry) {
-    ConversionFailure failure = ConversionFailure::None;
-    QFile joined(entry.textPath);
-    for (const Range &range : entry.ranges) {
-        if (failure == ConversionFailure::None) {
-            failure = range.end.value_or(ConversionFailure::Cancelled);
-            if (failure == ConversionFailure::None) {
-                QFile part(range.textPath);
-                if (!part.open(QIODevice::ReadOnly) ||
-                    (!joined.isOpen() && !joined.open(QIODevice::Append)))
-                    failure = ConversionFailure::TextNotWritten;
-                while (failure == ConversionFailure::None && !part.atEnd()) {
-                    const QByteArray block = part.read(1 << 20);
-                    if (block.isEmpty() || joined.write(block) != block.size())
-                        failure = ConversionFailure::TextNotWritten;
-                }
-            }
-        }
-        deleteFileQuietly(range.textPath);
-    }
-    if (joined.isOpen() && !joined.flush())
-        failure = ConversionFailure::TextNotWritten;
-    return failure;
+    m_entries.at(id).end = m_service->take(ticket);
+    Q_EMIT ended(id);
 }
 
 ConversionResult JobConversions::take(int id) {
@@ -222,40 +95,28 @@ ConversionResult JobConversions::take(int id) {
         return result;
     const Entry entry = found->second;
     m_entries.erase(found);
-    if (entry.fromCache) {
-        result.fromCache = true;
-        result.cachedText = entry.cachedText;
-        result.cachedFile = entry.cachedFile;
-        return result;
-    }
-
     result.failure = entry.failure != ConversionFailure::None
                          ? entry.failure
                          : entry.end.value_or(ConversionFailure::Cancelled);
+    if (result.failure == ConversionFailure::None && entry.ticket != 0) {
+        // A text kept from before is read where it is; nothing was written.
+        if (const std::optional<TextSource> kept = m_service->takeText(entry.ticket)) {
+            result.fromCache = true;
+            result.cachedText = kept->bytes();
+            result.cachedFile = kept->openFile();
+            deleteFileQuietly(entry.textPath);
+            return result;
+        }
+    }
     if (result.failure == ConversionFailure::None &&
         (entry.textPath.isEmpty() || !fileExists(entry.textPath)))
         result.failure = ConversionFailure::TextNotWritten;
-    // Ranges read from two versions of a file would blend them; what a range of the new one
-    // said (no pages, say) is no reason of the file as it now stands.
-    if (!entry.ranges.empty() && fileState(entry.request.pdfPath) != entry.stateAtStart)
-        result.failure = ConversionFailure::ChangedWhileRead;
-    // A long document's other ranges join its first; any of them failing fails the file.
-    if (result.failure == ConversionFailure::None) {
-        result.failure = joinRanges(entry);
-    } else {
-        for (const Range &range : entry.ranges)
-            deleteFileQuietly(range.textPath);
-    }
+    // Half a text would pass for the whole one.
     if (result.failure != ConversionFailure::None) {
-        // Half a text would pass for the whole one.
         if (!entry.textPath.isEmpty())
             deleteFileQuietly(entry.textPath);
         return result;
     }
-    // A file that changed while it converted is not cached: its text may be the old one's.
-    if (m_setup.cache && !entry.cacheKey.isEmpty() &&
-        TextCache::keyFor(entry.request) == entry.cacheKey)
-        m_setup.cache->storeFile(entry.cacheKey, entry.textPath, entry.request.password.isEmpty());
     result.textPath = entry.textPath;
     return result;
 }
@@ -266,18 +127,12 @@ void JobConversions::cancel(int id) {
         return;
     const Entry entry = found->second;
     m_entries.erase(found);
-    // The ranges last, the first one first: no queued range starts when the first ends.
-    for (auto range = entry.ranges.rbegin(); range != entry.ranges.rend(); ++range) {
-        if (range->ticket != 0 && m_byTicket.erase(range->ticket) != 0 && m_setup.service) {
-            m_setup.service->cancel(range->ticket);
-            m_setup.service->take(range->ticket);
-        }
-        deleteFileQuietly(range->textPath);
+    if (entry.ticket != 0 && m_byTicket.erase(entry.ticket) != 0 && m_service) {
+        m_service->cancel(entry.ticket);
+        m_service->take(entry.ticket);
     }
-    if (entry.ticket != 0 && m_byTicket.erase(entry.ticket) != 0 && m_setup.service) {
-        m_setup.service->cancel(entry.ticket);
-        m_setup.service->take(entry.ticket);
-    }
+    if (entry.ticket != 0 && m_service)
+        m_service->takeText(entry.ticket);
     if (!entry.textPath.isEmpty())
         deleteFileQuietly(entry.textPath);
 }

@@ -30,9 +30,10 @@ struct ConverterSetup {
     int pagesPerRange = DefaultPagesPerRange;
 };
 
-// The conversions one job has started. It starts them through the service (or finds their text
-// in the cache), learns of their ends, and cancels only its own; what it still holds when it
-// goes is cancelled and its text files deleted.
+// The conversions one job has started, each a file to convert and a text file in the private
+// folder: it starts them through the setup's service (with its cache and its sharing of long
+// documents as layers around it), learns of their ends, and cancels only its own; what it still
+// holds when it goes is cancelled and its text files deleted.
 class JobConversions final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobConversions)
@@ -65,40 +66,23 @@ Q_SIGNALS:
     void ocrPageBegun(int id, int page, int pages);
 
 private:
-    // One more range of pages of a long document, converted beside the first.
-    struct Range {
-        quint64 ticket = 0;
-        QString textPath;
-        std::optional<ConversionFailure> end;
-    };
     struct Entry {
         ConversionRequest request;
         QString textPath;
         quint64 ticket = 0;
         std::optional<ConversionFailure> end;
-        std::vector<Range> ranges; // in page order, after the pages of ticket
-        bool allEnded() const;
-        bool fromCache = false;
-        QByteArray cachedText;                          // found in memory
-        std::shared_ptr<const OpenTextFile> cachedFile; // found on disk
-        QByteArray cacheKey; // the file as it stood when its conversion started
         ConversionFailure failure = ConversionFailure::None; // known before converting
         int ocrPage = 0;                                     // the page OCR reads, 0 before OCR
         int ocrPages = 0;
-        // The file as it stood when a conversion shared among converters began: each range
-        // opens it anew, so all must have read this one.
-        QByteArray stateAtStart;
-        int firstRangeEnd = 0; // the last page of the first range, when ranges were asked for
     };
 
     void serviceFinished(quint64 ticket);
     void serviceReadsPage(quint64 ticket, int page, int pages);
-    void serviceCountedPages(quint64 ticket, int pages);
-    // The ranges' texts appended to the first one's in order, and their files deleted; the
-    // failure of the first range that failed, else None.
-    static ConversionFailure joinRanges(const Entry &entry);
 
     ConverterSetup m_setup;
+    // The setup's service with the layers the setup asks for: a long document shared among its
+    // converters, texts kept in the cache.
+    std::shared_ptr<ConversionService> m_service;
     std::map<int, Entry> m_entries;
     std::map<quint64, int> m_byTicket;
     int m_lastId = 0;

@@ -1,0 +1,92 @@
+#include "conversion/cachingservice.h"
+
+#include "conversion/textcache.h"
+
+CachingService::CachingService(std::shared_ptr<ConversionService> service, TextCache &cache)
+    : m_service(std::move(service)), m_cache(cache) {
+    connect(m_service.get(), &ConversionService::finished, this, &CachingService::ended);
+    connect(m_service.get(), &ConversionService::ocrPageBegun, this,
+            [this](quint64 inner, int page, int pages) {
+                const auto owner = m_byInner.find(inner);
+                if (owner != m_byInner.end())
+                    Q_EMIT ocrPageBegun(owner->second, page, pages);
+            });
+}
+
+CachingService::~CachingService() {
+    cancelAll();
+}
+
+quint64 CachingService::start(const ConversionRequest &request, const QString &textPath) {
+    const quint64 ticket = newTicket();
+    const QByteArray key = TextCache::keyFor(request);
+    // A text at hand is read where it is: no converter starts and no file is written.
+    if (std::optional<TextSource> text = m_cache.find(key, request.password.isEmpty())) {
+        m_found.emplace(ticket, std::move(*text));
+        complete(ticket, ConversionFailure::None);
+        return ticket;
+    }
+    Conversion &conversion = m_conversions[ticket];
+    conversion.request = request;
+    conversion.textPath = textPath;
+    conversion.key = key;
+    conversion.inner = m_service->start(request, textPath);
+    m_byInner[conversion.inner] = ticket;
+    // A service that could not take it may have answered already.
+    if (const std::optional<ConversionFailure> end = m_service->take(conversion.inner)) {
+        m_byInner.erase(conversion.inner);
+        finish(ticket, *end);
+    }
+    return ticket;
+}
+
+void CachingService::ended(quint64 inner) {
+    const auto owner = m_byInner.find(inner);
+    if (owner == m_byInner.end())
+        return;
+    const quint64 ticket = owner->second;
+    m_byInner.erase(owner);
+    finish(ticket, m_service->take(inner).value_or(ConversionFailure::Cancelled));
+}
+
+void CachingService::finish(quint64 ticket, ConversionFailure end) {
+    const Conversion conversion = m_conversions.at(ticket);
+    m_conversions.erase(ticket);
+    // A file that changed while it converted is not kept: its text may be the old one's.
+    if (end == ConversionFailure::None && !conversion.key.isEmpty() &&
+        TextCache::keyFor(conversion.request) == conversion.key)
+        m_cache.storeFile(conversion.key, conversion.textPath,
+                          conversion.request.password.isEmpty());
+    complete(ticket, end);
+}
+
+std::optional<TextSource> CachingService::takeText(quint64 ticket) {
+    const auto found = m_found.find(ticket);
+    if (found == m_found.end())
+        return std::nullopt;
+    TextSource text = std::move(found->second);
+    m_found.erase(found);
+    return text;
+}
+
+void CachingService::cancel(quint64 ticket) {
+    m_found.erase(ticket);
+    const auto found = m_conversions.find(ticket);
+    if (found == m_conversions.end()) {
+        forget(ticket);
+        return;
+    }
+    const quint64 inner = found->second.inner;
+    m_conversions.erase(found);
+    m_byInner.erase(inner);
+    m_service->cancel(inner);
+    m_service->take(inner);
+    complete(ticket, ConversionFailure::Cancelled);
+}
+
+void CachingService::cancelAll() {
+    // The last started first, so that no queued conversion starts when a running one ends.
+    while (!m_conversions.empty())
+        cancel(m_conversions.rbegin()->first);
+    m_found.clear();
+}
