@@ -53,7 +53,6 @@ public:
     // Keeps nothing more on disk; what is there stays for a later session.
     void stopUsingDisk();
     bool usesDisk() const { return !m_diskFolder.isEmpty(); }
-    const QString &diskFolder() const { return m_diskFolder; }
     // The user's folder for texts kept between sessions: $XDG_CACHE_HOME/Tessaline, by default
     // ~/.cache/Tessaline.
     static QString defaultDiskFolder();
