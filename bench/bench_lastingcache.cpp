@@ -2,11 +2,13 @@
 // window over the same 400 PDFs ("Containing", the text kept in the user's cache folder),
 // and the same from tessaline-cli --cache. Target: each second run at most 0.05 times the first.
 #include "app/ui/mainwindow.h"
+#include "base/legacynames.h"
 #include "conversion/textcache.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "widgetlookup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +29,7 @@ double windowSession(const QStringList &files) {
     ScriptedPrompts prompts;
     auto window = std::make_unique<MainWindow>(prompts);
     window->sources().append(files);
-    window->containingTextEdit()->setText(QStringLiteral("total"));
+    child<QLineEdit>(*window, ObjectNames::ContainingText)->setText(QStringLiteral("total"));
     QSignalSpy running(window.get(), &MainWindow::runningChanged);
     QElapsedTimer timer;
     timer.start();

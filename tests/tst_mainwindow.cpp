@@ -12,6 +12,7 @@
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "widgetlookup.h"
 #include "windowwait.h"
 
 #include <QCheckBox>
@@ -117,7 +118,7 @@ private Q_SLOTS:
         } lists[] = {
             {window->sourceView(), QStringLiteral("PDF File(s)"), 6700},
             {window->resultView(), QStringLiteral("Results"), 6700},
-            {window->previewView(),
+            {child<QTableView>(*window, ObjectNames::PreviewList),
              QStringLiteral("Click on file above - This is how your file appears to this software"),
              7700},
         };
@@ -170,15 +171,19 @@ private Q_SLOTS:
                  QStringLiteral("Option"));
         QCOMPARE(window->findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(),
                  QStringLiteral("Results Option"));
-        QCOMPARE(window->sourceColumnBox()->text(),
+        QCOMPARE(child<QCheckBox>(*window, ObjectNames::SourceColumnBox)->text(),
                  QStringLiteral("Show source filename next to extracted text"));
-        QCOMPARE(window->passwordPromptBox()->text(),
+        QCOMPARE(child<QCheckBox>(*window, ObjectNames::PasswordPromptBox)->text(),
                  QStringLiteral("Prompt for password because PDF files are password protected"));
-        QCOMPARE(window->keepDuplicatesBox()->text(), QStringLiteral("Keep duplicate results"));
+        QCOMPARE(child<QCheckBox>(*window, ObjectNames::KeepDuplicatesBox)->text(),
+                 QStringLiteral("Keep duplicate results"));
         for (QWidget *widget : std::initializer_list<QWidget *>{
-                 window->containingTextEdit(), window->notContainingTextEdit(),
-                 window->lineNumbersEdit(), window->progressBar(), window->secondProgressBar(),
-                 window->sourceView(), window->resultView(), window->previewView()})
+                 child<QLineEdit>(*window, ObjectNames::ContainingText),
+                 child<QLineEdit>(*window, ObjectNames::NotContainingText),
+                 child<QLineEdit>(*window, ObjectNames::LineNumbersText),
+                 child<QProgressBar>(*window, ObjectNames::ProgressBar),
+                 child<QProgressBar>(*window, ObjectNames::SecondProgressBar), window->sourceView(),
+                 window->resultView(), child<QTableView>(*window, ObjectNames::PreviewList)})
             QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
 
         // The converter is found and the private folder made before the user sees the window.
@@ -211,12 +216,12 @@ private Q_SLOTS:
     void firstStartShowsDefaults() {
         auto window = start();
         QVERIFY(window);
-        QVERIFY(window->containingTextEdit()->text().isEmpty());
-        QVERIFY(window->notContainingTextEdit()->text().isEmpty());
-        QVERIFY(window->lineNumbersEdit()->text().isEmpty());
-        QVERIFY(!window->sourceColumnBox()->isChecked());
-        QVERIFY(!window->passwordPromptBox()->isChecked());
-        QVERIFY(!window->keepDuplicatesBox()->isChecked());
+        QVERIFY(child<QLineEdit>(*window, ObjectNames::ContainingText)->text().isEmpty());
+        QVERIFY(child<QLineEdit>(*window, ObjectNames::NotContainingText)->text().isEmpty());
+        QVERIFY(child<QLineEdit>(*window, ObjectNames::LineNumbersText)->text().isEmpty());
+        QVERIFY(!child<QCheckBox>(*window, ObjectNames::SourceColumnBox)->isChecked());
+        QVERIFY(!child<QCheckBox>(*window, ObjectNames::PasswordPromptBox)->isChecked());
+        QVERIFY(!child<QCheckBox>(*window, ObjectNames::KeepDuplicatesBox)->isChecked());
         // Restoring the defaults changed nothing, so nothing was written.
         for (const char *key : {"Text1", "Text2", "Text5", "Check15", "Check1", "Check2"})
             QVERIFY2(!stored(QString::fromLatin1(key)).isValid(), key);
@@ -229,15 +234,15 @@ private Q_SLOTS:
         {
             auto window = start();
             QVERIFY(window);
-            QTest::keyClicks(window->containingTextEdit(), text1);
-            QTest::keyClicks(window->notContainingTextEdit(), text2);
-            QTest::keyClicks(window->lineNumbersEdit(), text5);
+            QTest::keyClicks(child<QLineEdit>(*window, ObjectNames::ContainingText), text1);
+            QTest::keyClicks(child<QLineEdit>(*window, ObjectNames::NotContainingText), text2);
+            QTest::keyClicks(child<QLineEdit>(*window, ObjectNames::LineNumbersText), text5);
             // Every keystroke is stored at once.
             QCOMPARE(stored(QStringLiteral("Text1")).toString(), text1);
-            clickBox(window->sourceColumnBox());
-            clickBox(window->passwordPromptBox());
-            clickBox(window->keepDuplicatesBox());
-            QVERIFY(window->keepDuplicatesBox()->isChecked());
+            clickBox(child<QCheckBox>(*window, ObjectNames::SourceColumnBox));
+            clickBox(child<QCheckBox>(*window, ObjectNames::PasswordPromptBox));
+            clickBox(child<QCheckBox>(*window, ObjectNames::KeepDuplicatesBox));
+            QVERIFY(child<QCheckBox>(*window, ObjectNames::KeepDuplicatesBox)->isChecked());
             QCOMPARE(stored(QStringLiteral("Check15")).toString(), QStringLiteral("1"));
             QCOMPARE(stored(QStringLiteral("Check1")).toString(), QStringLiteral("1"));
             QVERIFY(!stored(QStringLiteral("Check2")).isValid());
@@ -246,27 +251,27 @@ private Q_SLOTS:
         {
             auto window = start();
             QVERIFY(window);
-            QCOMPARE(window->containingTextEdit()->text(), text1);
-            QCOMPARE(window->notContainingTextEdit()->text(), text2);
-            QCOMPARE(window->lineNumbersEdit()->text(), text5);
-            QVERIFY(window->sourceColumnBox()->isChecked());
-            QVERIFY(window->passwordPromptBox()->isChecked());
-            QVERIFY(!window->keepDuplicatesBox()->isChecked());
+            QCOMPARE(child<QLineEdit>(*window, ObjectNames::ContainingText)->text(), text1);
+            QCOMPARE(child<QLineEdit>(*window, ObjectNames::NotContainingText)->text(), text2);
+            QCOMPARE(child<QLineEdit>(*window, ObjectNames::LineNumbersText)->text(), text5);
+            QVERIFY(child<QCheckBox>(*window, ObjectNames::SourceColumnBox)->isChecked());
+            QVERIFY(child<QCheckBox>(*window, ObjectNames::PasswordPromptBox)->isChecked());
+            QVERIFY(!child<QCheckBox>(*window, ObjectNames::KeepDuplicatesBox)->isChecked());
             QCOMPARE(stored(QStringLiteral("Text2")).toString(), text2);
             QCOMPARE(stored(QStringLiteral("Text5")).toString(), text5);
 
             // Unticking and emptying are stored too.
-            clickBox(window->sourceColumnBox());
+            clickBox(child<QCheckBox>(*window, ObjectNames::SourceColumnBox));
             QCOMPARE(stored(QStringLiteral("Check15")).toString(), QStringLiteral("0"));
-            window->lineNumbersEdit()->clear();
+            child<QLineEdit>(*window, ObjectNames::LineNumbersText)->clear();
             QCOMPARE(stored(QStringLiteral("Text5")).toString(), QString());
         }
         {
             auto window = start();
             QVERIFY(window);
-            QVERIFY(!window->sourceColumnBox()->isChecked());
-            QVERIFY(window->passwordPromptBox()->isChecked());
-            QVERIFY(window->lineNumbersEdit()->text().isEmpty());
+            QVERIFY(!child<QCheckBox>(*window, ObjectNames::SourceColumnBox)->isChecked());
+            QVERIFY(child<QCheckBox>(*window, ObjectNames::PasswordPromptBox)->isChecked());
+            QVERIFY(child<QLineEdit>(*window, ObjectNames::LineNumbersText)->text().isEmpty());
         }
     }
 
@@ -276,8 +281,8 @@ private Q_SLOTS:
         storedSettings().setValue(QStringLiteral("Tessaline/Check1"), QStringLiteral("x"));
         auto window = start();
         QVERIFY(window);
-        QVERIFY(!window->sourceColumnBox()->isChecked());
-        QVERIFY(!window->passwordPromptBox()->isChecked());
+        QVERIFY(!child<QCheckBox>(*window, ObjectNames::SourceColumnBox)->isChecked());
+        QVERIFY(!child<QCheckBox>(*window, ObjectNames::PasswordPromptBox)->isChecked());
     }
 
     void closingCleansUpAndSavesNothing() {
@@ -285,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(window);
         const QString folder = window->converterPaths().folder();
         QVERIFY(QFileInfo(folder).isDir());
-        window->containingTextEdit()->setText(QStringLiteral("typed"));
+        child<QLineEdit>(*window, ObjectNames::ContainingText)->setText(QStringLiteral("typed"));
         // Another copy of the program wrote later; this window must not write over it at exit.
         storedSettings().setValue(QStringLiteral("Tessaline/Text1"), QStringLiteral("other"));
         QSignalSpy closed(window.get(), &MainWindow::closed);
@@ -505,9 +510,9 @@ private Q_SLOTS:
                  qPrintable(status->text()));
 
         // Enter in a mode's field runs that mode.
-        window->containingTextEdit()->setText(QStringLiteral("line"));
+        child<QLineEdit>(*window, ObjectNames::ContainingText)->setText(QStringLiteral("line"));
         QSignalSpy ended(window.get(), &MainWindow::runningChanged);
-        QTest::keyClick(window->containingTextEdit(), Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(*window, ObjectNames::ContainingText), Qt::Key_Return);
         while (window->isRunning())
             QVERIFY(ended.wait(30000));
         QCOMPARE(window->results().count(), 3);
@@ -525,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(window->results().row(1).first, QStringLiteral("gamma line"));
 
         // F5 runs "Extract All Lines", F1 shows the help; widths the user set stay across runs.
-        window->sourceColumnBox()->setChecked(true);
+        child<QCheckBox>(*window, ObjectNames::SourceColumnBox)->setChecked(true);
         QTest::keyClick(window.get(), Qt::Key_F5);
         while (window->isRunning())
             QVERIFY(ended.wait(30000));
@@ -573,9 +578,12 @@ private Q_SLOTS:
         const QString caption = QStringLiteral("Processing: ") + QString(300, QLatin1Char('n')) +
                                 QStringLiteral(".pdf");
         window->progress().setCaption(caption);
-        QVERIFY(window->progressBar()->format().size() < caption.size());
-        QVERIFY(window->progressBar()->format().endsWith(QStringLiteral(".pdf")));
-        QCOMPARE(window->progressBar()->toolTip(), caption);
+        QVERIFY(child<QProgressBar>(*window, ObjectNames::ProgressBar)->format().size() <
+                caption.size());
+        QVERIFY(child<QProgressBar>(*window, ObjectNames::ProgressBar)
+                    ->format()
+                    .endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(child<QProgressBar>(*window, ObjectNames::ProgressBar)->toolTip(), caption);
         window->progress().reset();
 
         // The preview goes with the list.

@@ -9,6 +9,7 @@
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "widgetlookup.h"
 #include "windowwait.h"
 
 #include <QCheckBox>
@@ -110,12 +111,12 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Fill out text to use to extract lines.")});
 
         window.sources().append(path(QStringLiteral("totals.pdf")));
-        window.containingTextEdit()->setText(QStringLiteral("total"));
+        child<QLineEdit>(window, ObjectNames::ContainingText)->setText(QStringLiteral("total"));
         click(&window, QStringLiteral("PushButton2"));
         QCOMPARE(firstCells(window),
                  (QStringList{QStringLiteral("Total: 5"), QStringLiteral("SUBTOTAL"),
                               QStringLiteral("the total is")}));
-        window.notContainingTextEdit()->setText(QStringLiteral("TOTAL"));
+        child<QLineEdit>(window, ObjectNames::NotContainingText)->setText(QStringLiteral("TOTAL"));
         click(&window, QStringLiteral("PushButton8"));
         QCOMPARE(window.results().rows().back().first, QStringLiteral("Sum: 5"));
         QCOMPARE(prompts.messages.last(), QStringLiteral("Done."));
@@ -126,24 +127,24 @@ private Q_SLOTS:
     void numbersButton() {
         ScriptedPrompts prompts;
         MainWindow window(prompts);
-        window.lineNumbersEdit()->setText(QStringLiteral("1"));
+        child<QLineEdit>(window, ObjectNames::LineNumbersText)->setText(QStringLiteral("1"));
         // No files: the run still goes, and says it is done.
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("Done.")});
 
         window.sources().append(path(QStringLiteral("totals.pdf")));
         // A piece that is not a number is named, and no run starts.
-        window.lineNumbersEdit()->setText(QStringLiteral("2,x,4"));
+        child<QLineEdit>(window, ObjectNames::LineNumbersText)->setText(QStringLiteral("2,x,4"));
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(firstCells(window), QStringList{});
         QVERIFY(prompts.errorReports.isEmpty());
         QVERIFY(prompts.messages.last().endsWith(QStringLiteral("Not a line number: \"x\"")));
-        window.lineNumbersEdit()->setText(QStringLiteral("2,4"));
+        child<QLineEdit>(window, ObjectNames::LineNumbersText)->setText(QStringLiteral("2,4"));
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(firstCells(window),
                  (QStringList{QStringLiteral("SUBTOTAL"), QStringLiteral("Sum: 5")}));
 
-        window.lineNumbersEdit()->clear();
+        child<QLineEdit>(window, ObjectNames::LineNumbersText)->clear();
         click(&window, QStringLiteral("PushButton7"));
         QCOMPARE(prompts.messages.last(), QStringLiteral("Fill out text to use to extract lines."));
     }
@@ -260,7 +261,7 @@ private Q_SLOTS:
         const QString pets = path(QStringLiteral("pets.pdf"));
         const QString more = path(QStringLiteral("more pets.pdf"));
         window.sources().append({pets, more});
-        window.sourceColumnBox()->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::SourceColumnBox)->setChecked(true);
         click(dialog, QStringLiteral("PushButton4"));
         QCOMPARE(prompts.messages.last(),
                  QStringLiteral("Fill out combobox text to use to extract lines."));
@@ -272,8 +273,8 @@ private Q_SLOTS:
         prompts.inputAnswers << QStringLiteral("DOG") << QStringLiteral("cat");
         click(dialog, QStringLiteral("PushButton2"));
         click(dialog, QStringLiteral("PushButton2"));
-        window.sourceColumnBox()->setChecked(false);
-        window.keepDuplicatesBox()->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::SourceColumnBox)->setChecked(false);
+        child<QCheckBox>(window, ObjectNames::KeepDuplicatesBox)->setChecked(true);
         QStringList captions;
         bool busyOnDialog = false;
         connect(&window.results(), &ResultTable::rowsInserted, this, [&] {
@@ -322,22 +323,24 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         MainWindow window(prompts);
         window.sources().append(files);
-        window.keepDuplicatesBox()->setChecked(keep);
+        child<QCheckBox>(window, ObjectNames::KeepDuplicatesBox)->setChecked(keep);
         QStringList arguments{QStringLiteral("--mode"), mode};
         if (keep)
             arguments << QStringLiteral("--keep-duplicates");
         if (mode == QLatin1String("all")) {
             click(&window, QStringLiteral("PushButton13"));
         } else if (mode == QLatin1String("containing")) {
-            window.containingTextEdit()->setText(QStringLiteral("A"));
+            child<QLineEdit>(window, ObjectNames::ContainingText)->setText(QStringLiteral("A"));
             arguments << QStringLiteral("--text") << QStringLiteral("A");
             click(&window, QStringLiteral("PushButton2"));
         } else if (mode == QLatin1String("not-containing")) {
-            window.notContainingTextEdit()->setText(QStringLiteral("dog"));
+            child<QLineEdit>(window, ObjectNames::NotContainingText)
+                ->setText(QStringLiteral("dog"));
             arguments << QStringLiteral("--text") << QStringLiteral("dog");
             click(&window, QStringLiteral("PushButton8"));
         } else if (mode == QLatin1String("numbers")) {
-            window.lineNumbersEdit()->setText(QStringLiteral("1, 2,4"));
+            child<QLineEdit>(window, ObjectNames::LineNumbersText)
+                ->setText(QStringLiteral("1, 2,4"));
             arguments << QStringLiteral("--numbers") << QStringLiteral("1, 2,4");
             click(&window, QStringLiteral("PushButton7"));
         } else if (mode == QLatin1String("between")) {
@@ -371,15 +374,15 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         MainWindow window(prompts);
         const QSettings settings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
-        window.wholeWordsBox()->setChecked(true);
-        window.regularExpressionBox()->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::WholeWordsBox)->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::RegularExpressionBox)->setChecked(true);
         QCOMPARE(settings.value(QStringLiteral("Tessaline/WholeWords")).toString(),
                  QStringLiteral("1"));
         QCOMPARE(settings.value(QStringLiteral("Tessaline/RegularExpression")).toString(),
                  QStringLiteral("1"));
         window.sources().append(path(QStringLiteral("totals.pdf")));
 
-        window.containingTextEdit()->setText(QStringLiteral("tot(al"));
+        child<QLineEdit>(window, ObjectNames::ContainingText)->setText(QStringLiteral("tot(al"));
         QSignalSpy running(&window, &MainWindow::runningChanged);
         click(&window, QStringLiteral("PushButton2"));
         QVERIFY(prompts.messages.last().startsWith(
@@ -387,13 +390,13 @@ private Q_SLOTS:
         QVERIFY(prompts.messages.last().endsWith(QStringLiteral(" at character 7.")));
         QCOMPARE(window.results().count(), 0);
 
-        window.containingTextEdit()->setText(QStringLiteral("tot\\w+"));
+        child<QLineEdit>(window, ObjectNames::ContainingText)->setText(QStringLiteral("tot\\w+"));
         click(&window, QStringLiteral("PushButton2"));
         QCOMPARE(firstCells(window),
                  (QStringList{QStringLiteral("Total: 5"), QStringLiteral("the total is")}));
 
-        window.wholeWordsBox()->setChecked(false);
-        window.matchCaseBox()->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::WholeWordsBox)->setChecked(false);
+        child<QCheckBox>(window, ObjectNames::MatchCaseBox)->setChecked(true);
         window.results().clear();
         TextSetDialog *textSet = openTextSet(window);
         prompts.inputAnswers << QStringLiteral("^S");
@@ -430,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString more = path(QStringLiteral("more pets.pdf"));
         window.sources().append(more);
-        window.pageColumnBox()->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::PageColumnBox)->setChecked(true);
         QCOMPARE(QSettings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"))
                      .value(QStringLiteral("Tessaline/PageColumn"))
                      .toString(),

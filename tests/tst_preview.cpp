@@ -12,6 +12,7 @@
 #include "pdffixtures.h"
 #include "runharness.h"
 #include "scriptedprompts.h"
+#include "widgetlookup.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTableView *view = window.sourceView();
         // The option is restored from the settings an earlier run may have left.
-        window.passwordPromptBox()->setChecked(false);
+        child<QCheckBox>(window, ObjectNames::PasswordPromptBox)->setChecked(false);
 
         // A click on the empty list changes nothing.
         window.preview().setStringList({QStringLiteral("earlier")});
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(prompts.passwordPrompts.isEmpty());
 
         // With the password option every click asks again, also for the same file.
-        window.passwordPromptBox()->setChecked(true);
+        child<QCheckBox>(window, ObjectNames::PasswordPromptBox)->setChecked(true);
         prompts.passwordAnswers << QStringLiteral("user pw") << QStringLiteral("user pw");
         clickEntry(window, 1);
         clickEntry(window, 1);

@@ -10,6 +10,7 @@
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
+#include "widgetlookup.h"
 #include "windowwait.h"
 
 #include <QCheckBox>
@@ -262,15 +263,15 @@ private Q_SLOTS:
         QVERIFY(window.converterPaths().useProgram(path(QStringLiteral("slow-converter"))));
         window.sources().append({path(QStringLiteral("a.pdf")), path(QStringLiteral("slow.pdf")),
                                  path(QStringLiteral("b.pdf"))});
-        QVERIFY(!window.sourceColumnBox()->isChecked());
+        QVERIFY(!child<QCheckBox>(window, ObjectNames::SourceColumnBox)->isChecked());
         bool toggled = false;
         connect(&window.progress(), &ProgressModel::changed, this, [&] {
             if (!toggled && window.progress().caption() == QStringLiteral("Processing: slow.pdf")) {
                 toggled = true;
                 // Ticked during the run, and the list changed: neither reaches this run.
                 QTimer::singleShot(0, &window, [&window] {
-                    window.sourceColumnBox()->setChecked(true);
-                    window.keepDuplicatesBox()->setChecked(true);
+                    child<QCheckBox>(window, ObjectNames::SourceColumnBox)->setChecked(true);
+                    child<QCheckBox>(window, ObjectNames::KeepDuplicatesBox)->setChecked(true);
                     window.sources().removeAt(3);
                     window.stopRun();
                 });

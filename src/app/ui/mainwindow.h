@@ -93,24 +93,10 @@ public:
     MatchOptions matchOptions() const override;
     bool showsPages() const override;
 
-    QLineEdit *containingTextEdit() const { return m_containingText; }
-    QLineEdit *notContainingTextEdit() const { return m_notContainingText; }
-    QLineEdit *lineNumbersEdit() const { return m_lineNumbersText; }
-    QCheckBox *passwordPromptBox() const { return m_passwordPrompt; }
-    QCheckBox *sourceColumnBox() const { return m_sourceColumn; }
-    QCheckBox *keepDuplicatesBox() const { return m_keepDuplicates; }
-    QCheckBox *pageColumnBox() const { return m_pageColumn; }
-    QCheckBox *matchCaseBox() const { return m_matchCase; }
-    QCheckBox *wholeWordsBox() const { return m_wholeWords; }
-    QCheckBox *regularExpressionBox() const { return m_regularExpression; }
-    QCheckBox *ignoreAccentsBox() const { return m_ignoreAccents; }
     OcrOption *ocrOption() const { return m_ocrOption; }
     QTableView *sourceView() const override;
     SourceListView *sourceListView() const override { return m_sourceList; }
     QTableView *resultView() const override { return m_resultList; }
-    QTableView *previewView() const { return m_previewList; }
-    QProgressBar *progressBar() const { return m_progressBar; }
-    QProgressBar *secondProgressBar() const { return m_secondProgressBar; }
 
 Q_SIGNALS:
     // A run of this window or of one of its dialogs has begun or ended.
