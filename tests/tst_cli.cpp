@@ -2,11 +2,14 @@
 // rows that reach a pipe while the run goes on, a reader that leaves early, lists of files read
 // from standard input, and the progress line on a terminal.
 #include "cli/progressline.h"
+#include "cli/rowprinter.h"
 #include "cliharness.h"
 #include "conversion/conversionservice.h"
 #include "engine/extractionjob.h"
 #include "pdffixtures.h"
+#include "results/resulttable.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -575,6 +578,60 @@ private Q_SLOTS:
         const QByteArray err = cli.readAllStandardError();
         QVERIFY2(err.contains("not-a-folder: it is not a folder"), err.constData());
         QVERIFY2(err.contains("TMPDIR"), err.constData());
+    }
+
+    // The streaming command line judges duplicates on the cells the columns show, as the
+    // window's table does, though it keeps only a digest of them.
+    void streamedDuplicatesAreJudgedOnTheShownCells_data() {
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<QStringList>("printed"); // first|second|page of each row offered
+        QTest::newRow("results alone")
+            << false << false
+            << QStringList{QStringLiteral("ab|x|1"), QStringLiteral("ab|y|2"),
+                           QStringLiteral("a|x|1")};
+        QTest::newRow("with the source")
+            << true << false
+            << QStringList{QStringLiteral("ab|c|1"), QStringLiteral("a|bc|1"),
+                           QStringLiteral("ab|c|1"), QStringLiteral("ab|d|1")};
+        QTest::newRow("with pages")
+            << false << true
+            << QStringList{QStringLiteral("ab|x|1"), QStringLiteral("ab|x|2"),
+                           QStringLiteral("ab|y|2")};
+        QTest::newRow("with both")
+            << true << true
+            << QStringList{QStringLiteral("ab||1"), QStringLiteral("a|b|1"),
+                           QStringLiteral("ab||10"), QStringLiteral("ab||1")};
+    }
+    void streamedDuplicatesAreJudgedOnTheShownCells() {
+        QFETCH(bool, source);
+        QFETCH(bool, page);
+        QFETCH(QStringList, printed);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream out(&buffer);
+        RowPrinter printer(RowFormat::Tabs, out, false, nullptr);
+        const RowColumns columns{source, page};
+        printer.useColumns(columns);
+        ResultTable table;
+        table.useColumns(columns);
+        for (const QString &cells : printed) {
+            const QStringList parts = cells.split(QLatin1Char('|'));
+            const ResultRow row{parts[0], parts[1], parts[2].toInt(), -1};
+            const RowMatch match = rowMatchFor(columns);
+            // The same answer as the window's table, row after row.
+            QCOMPARE(printer.containsRow(row, match), table.containsRow(row, match));
+            if (!table.containsRow(row, match)) {
+                printer.appendRowsFrom(parts[1], {row});
+                table.appendRowsFrom(parts[1], {row});
+            }
+        }
+        QVERIFY(table.count() < printed.size());
+        RowPrinter keeping(RowFormat::Tabs, out, true, nullptr);
+        keeping.useColumns(columns);
+        const ResultRow row{QStringLiteral("ab"), QStringLiteral("x"), 1, -1};
+        keeping.appendRowsFrom(QString(), {row});
+        QVERIFY(!keeping.containsRow(row, rowMatchFor(columns)));
     }
 
     void usageErrors_data() {

@@ -5,6 +5,7 @@
 #include "results/resulttable.h"
 
 #include <QFileDevice>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -90,6 +91,7 @@ RowPrinter::RowPrinter(RowFormat format, QTextStream &out, bool keepDuplicates, 
     if (!m_table)
         m_ownTable = std::make_unique<ResultTable>();
     m_columns = m_table ? m_table : m_ownTable.get();
+    QRandomGenerator::system()->fillRange(m_keys);
 }
 
 RowPrinter::~RowPrinter() = default;
@@ -99,26 +101,33 @@ void RowPrinter::useColumns(RowColumns columns) {
     m_match = rowMatchFor(columns);
 }
 
-RowPrinter::Key RowPrinter::keyOf(const ResultRow &row, RowMatch match) {
-    switch (match) {
-    case RowMatch::First:
-        return {row.first, QString(), 0};
-    case RowMatch::FirstAndSecond:
-        return {row.first, row.second, 0};
-    case RowMatch::FirstAndPage:
-        return {row.first, QString(), row.page};
-    case RowMatch::FirstSecondAndPage:
-        return {row.first, row.second, row.page};
+RowPrinter::Digest RowPrinter::digestOf(const ResultRow &row, RowMatch match) const {
+    const bool second = match == RowMatch::FirstAndSecond || match == RowMatch::FirstSecondAndPage;
+    const bool page = match == RowMatch::FirstAndPage || match == RowMatch::FirstSecondAndPage;
+    const auto add = [](size_t hash, const void *bytes, size_t size) {
+        // The size goes in first, so that no cell runs on into the next.
+        hash = qHashBits(&size, sizeof size, hash);
+        return qHashBits(bytes, size, hash);
+    };
+    Digest digest;
+    for (int half = 0; half < 2; ++half) {
+        size_t hash = size_t(m_keys[half]);
+        hash = add(hash, row.first.constData(), size_t(row.first.size()) * sizeof(QChar));
+        if (second)
+            hash = add(hash, row.second.constData(), size_t(row.second.size()) * sizeof(QChar));
+        if (page)
+            hash = add(hash, &row.page, sizeof row.page);
+        (half == 0 ? digest.low : digest.high) = quint64(hash);
     }
-    return {};
+    return digest;
 }
 
 bool RowPrinter::containsRow(const ResultRow &row, RowMatch match) const {
     if (m_table)
         return m_table->containsRow(row, match);
-    // The keys hold the cells the run's columns compare, which is what the run asks.
+    // The digests are of the cells the run's columns compare, which is what the run asks.
     Q_ASSERT(match == m_match || m_keepDuplicates);
-    return !m_keepDuplicates && m_seen.contains(keyOf(row, match));
+    return !m_keepDuplicates && m_seen.contains(digestOf(row, match));
 }
 
 void RowPrinter::appendRowsFrom(const QString &source, std::vector<ResultRow> rows) {
@@ -126,7 +135,7 @@ void RowPrinter::appendRowsFrom(const QString &source, std::vector<ResultRow> ro
         return;
     if (!m_table && !m_keepDuplicates) {
         for (const ResultRow &row : rows)
-            m_seen.insert(keyOf(row, m_match));
+            m_seen.insert(digestOf(row, m_match));
     }
     const auto count = qint64(rows.size());
     if (m_format != RowFormat::Clipboard && !m_stopped && !m_failed) {

@@ -56,19 +56,21 @@ public:
     std::function<void()> onWriteFailed;
 
 private:
-    // The cells a duplicate test compares; the others are left empty.
-    struct Key {
-        QString first;
-        QString second;
-        int page = 0;
-        bool operator==(const Key &other) const {
-            return page == other.page && first == other.first && second == other.second;
+    // A 128-bit digest of the cells a duplicate test compares, in place of the cells: a row
+    // printed costs 16 bytes however long it is. Two hashes under keys drawn for this run, so
+    // no text can be made to collide with another on purpose; by chance, two of a billion
+    // distinct rows share a digest with a likelihood of about 1 in 10^21.
+    struct Digest {
+        quint64 low = 0;
+        quint64 high = 0;
+        bool operator==(const Digest &other) const {
+            return low == other.low && high == other.high;
         }
-        friend size_t qHash(const Key &key, size_t seed = 0) {
-            return qHashMulti(seed, key.first, key.second, key.page);
+        friend size_t qHash(const Digest &digest, size_t seed = 0) {
+            return size_t(digest.low) ^ seed;
         }
     };
-    static Key keyOf(const ResultRow &row, RowMatch match);
+    Digest digestOf(const ResultRow &row, RowMatch match) const;
 
     void writeHead();
     void write(const QString &text);
@@ -82,7 +84,8 @@ private:
     std::unique_ptr<ResultTable> m_ownTable; // otherwise only the columns
     ResultTable *m_columns = nullptr;
     RowMatch m_match = RowMatch::First;
-    QSet<Key> m_seen;
+    QSet<Digest> m_seen;
+    quint64 m_keys[2] = {};
     bool m_headWritten = false;
     bool m_firstJsonRow = true;
     bool m_stopped = false;
