@@ -60,7 +60,11 @@ private Q_SLOTS:
         QVERIFY(first);
         QVERIFY(runs.isRunning());
         QVERIFY(!runs.prepare(std::make_unique<AllLinesMode>()));
-        runToEnd(*first);
+        QEventLoop loop;
+        connect(first, &ExtractionJob::finished, &loop, &QEventLoop::quit);
+        first->start();
+        if (!first->isFinished())
+            loop.exec();
         QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Done.")});
         QCOMPARE(h.results.count(), 2);
         QVERIFY(!runs.isRunning());
@@ -272,17 +276,16 @@ private Q_SLOTS:
         class FailingOnce final : public LineFilterMode {
         public:
             QString location() const override { return QStringLiteral("in test "); }
-            void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override {
-                if (m_calls++ == 0)
+            std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                             const StopFlag *stop) const override {
+                // Files are read at the same time: the first file is told by its text.
+                if (readTextLines(text).value(0) == QStringLiteral("alpha line"))
                     throw StepError(QStringLiteral("Bad file name"));
-                LineFilterMode::extract(text, prompts, emit);
+                return LineFilterMode::extract(text, emit, stop);
             }
 
         protected:
             bool accepts(const QString &) const override { return true; }
-
-        private:
-            int m_calls = 0;
         };
         RunHarness h;
         h.sources.append({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.pdf"))});

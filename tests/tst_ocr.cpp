@@ -306,7 +306,8 @@ private Q_SLOTS:
         ProgressModel bar;
         QStringList captions;
         connect(&bar, &ProgressModel::changed, this, [&] { captions << bar.caption(); });
-        PreviewJob preview(path(QStringLiteral("scan.pdf")), false, setup, h.prompts, &bar);
+        PreviewJob preview(path(QStringLiteral("scan.pdf")), false, setup, &bar);
+        showPromptsOf(preview, h.prompts);
         FilePreview shown;
         QSignalSpy finished(&preview, &PreviewJob::finished);
         connect(&preview, &PreviewJob::finished, this, [&](const FilePreview &p) { shown = p; });

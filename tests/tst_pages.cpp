@@ -217,7 +217,8 @@ private Q_SLOTS:
     void previewMarkers() {
         RunHarness harness;
         const auto preview = [&](bool markers) {
-            PreviewJob job(m_pdf, false, harness.converter(), harness.prompts, nullptr);
+            PreviewJob job(m_pdf, false, harness.converter(), nullptr);
+            showPromptsOf(job, harness.prompts);
             job.setPageMarkers(markers);
             FilePreview shown;
             QObject::connect(&job, &PreviewJob::finished,

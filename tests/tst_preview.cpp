@@ -35,17 +35,7 @@ QStringList numberedLines(int first, int last) {
 // Previews a file through the harness's converter and waits for the preview's end.
 FilePreview previewAndWait(RunHarness &h, const QString &pdf, bool askPassword,
                            ProgressModel *bar) {
-    PreviewJob job(pdf, askPassword, h.converter(), h.prompts, bar);
-    FilePreview shown;
-    QEventLoop loop;
-    QObject::connect(&job, &PreviewJob::finished, &loop, [&](const FilePreview &preview) {
-        shown = preview;
-        loop.quit();
-    });
-    job.start();
-    if (!job.isFinished())
-        loop.exec();
-    return shown;
+    return previewWith(pdf, askPassword, h.converter(), h.prompts, bar);
 }
 
 // Clicks a source entry and waits until its preview shows.

@@ -5,6 +5,7 @@
 #include "conversion/textcache.h"
 #include "engine/textfiles.h"
 #include "pdffixtures.h"
+#include "runharness.h"
 #include "scriptedprompts.h"
 
 #include <QCryptographicHash>

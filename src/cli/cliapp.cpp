@@ -101,8 +101,8 @@ int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
                    const TerminationSignals &termination, QTextStream &out, QTextStream &err) {
     ConsolePrompts prompts(err);
     answerPasswords(prompts, options);
-    PreviewJob preview(options.previewPath, options.password.has_value(), converter, prompts,
-                       nullptr);
+    PreviewJob preview(options.previewPath, options.password.has_value(), converter, nullptr);
+    showPromptsOf(preview, prompts);
     preview.setPageMarkers(options.pageColumn);
     int status = ExitStatus::SomeNotRead;
     QObject::connect(&preview, &PreviewJob::finished, [&](const FilePreview &shown) {
@@ -146,7 +146,8 @@ int extract(const CliOptions &options, const QStringList &files, bool incomplete
     RunSettings settings{files, options.password.has_value(), options.sourceColumn,
                          options.keepDuplicates, options.pageColumn};
     ExtractionJob run(makeMode(options.mode, options.matching), std::move(settings), converter,
-                      prompts, printer, progress);
+                      printer, progress);
+    showPromptsOf(run, prompts);
     QObject::connect(&run, &ExtractionJob::fileBegun, &progressLine, &ProgressLine::fileBegun);
     QObject::connect(&run, &ExtractionJob::fileFailed,
                      [&printer](const RunFailure &failure) { printer.printFailure(failure); });

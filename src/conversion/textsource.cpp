@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,20 +20,28 @@ OpenTextFile::~OpenTextFile() {
 }
 
 void readTextBytes(const TextSource &text, const std::function<bool(QByteArrayView)> &block) {
+    readTextBytes(text, 0, -1, BlockBytes, block);
+}
+
+void readTextBytes(const TextSource &text, qint64 from, qint64 to, qint64 blockBytes,
+                   const std::function<bool(QByteArrayView)> &block) {
+    blockBytes = std::max<qint64>(1, blockBytes);
     if (text.isInMemory()) {
         const QByteArray &bytes = text.bytes();
-        for (qsizetype at = 0; at < bytes.size(); at += BlockBytes) {
-            if (!block(QByteArrayView(bytes.constData() + at,
-                                      std::min<qsizetype>(BlockBytes, bytes.size() - at))))
+        const qint64 end = to < 0 ? bytes.size() : std::min<qint64>(to, bytes.size());
+        for (qint64 at = from; at < end; at += blockBytes) {
+            if (!block(QByteArrayView(bytes.constData() + at, std::min(blockBytes, end - at))))
                 return;
         }
         return;
     }
     if (const std::shared_ptr<const OpenTextFile> &file = text.openFile()) {
-        QByteArray bytes(qsizetype(std::min(BlockBytes, file->length())), Qt::Uninitialized);
-        for (qint64 at = 0; at < file->length();) {
+        const qint64 end = to < 0 ? file->length() : std::min(to, file->length());
+        QByteArray bytes(qsizetype(std::max<qint64>(0, std::min(blockBytes, end - from))),
+                         Qt::Uninitialized);
+        for (qint64 at = from; at < end;) {
             const ssize_t got =
-                ::pread(file->fd(), bytes.data(), size_t(std::min(BlockBytes, file->length() - at)),
+                ::pread(file->fd(), bytes.data(), size_t(std::min(blockBytes, end - at)),
                         off_t(file->offset() + at));
             if (got < 0 && errno == EINTR)
                 continue;
@@ -50,13 +59,29 @@ void readTextBytes(const TextSource &text, const std::function<bool(QByteArrayVi
     QFile file(text.path());
     if (!file.open(QIODevice::ReadOnly))
         throw StepError(file.errorString());
-    while (!file.atEnd()) {
-        const QByteArray bytes = file.read(BlockBytes);
+    if (from > 0 && !file.seek(from))
+        throw StepError(file.errorString());
+    for (qint64 at = from; to < 0 || at < to;) {
+        const qint64 want = to < 0 ? blockBytes : std::min(blockBytes, to - at);
+        const QByteArray bytes = file.read(want);
         if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
             throw StepError(file.errorString());
         if (bytes.isEmpty())
             break;
+        at += bytes.size();
         if (!block(bytes))
             return;
     }
+}
+
+std::optional<qint64> textLength(const TextSource &text) {
+    if (text.isInMemory())
+        return text.bytes().size();
+    if (const std::shared_ptr<const OpenTextFile> &file = text.openFile())
+        return file->length();
+    struct stat status {};
+    if (::stat(QFile::encodeName(text.path()).constData(), &status) != 0 ||
+        !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return qint64(status.st_size);
 }

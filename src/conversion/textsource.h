@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A text in a file held open, from offset for length bytes: it reads whole however the file is
 // renamed, replaced or removed meanwhile. The file is closed with the last holder.
@@ -62,3 +63,9 @@ private:
 // Hands the text's bytes to block a block at a time, in order, until block returns false. A
 // file that cannot be read, or a held-open one cut short, throws StepError.
 void readTextBytes(const TextSource &text, const std::function<bool(QByteArrayView)> &block);
+// The same for the bytes from from up to to (the end when to is negative), in blocks of up to
+// blockBytes.
+void readTextBytes(const TextSource &text, qint64 from, qint64 to, qint64 blockBytes,
+                   const std::function<bool(QByteArrayView)> &block);
+// The text's length in bytes; std::nullopt when its file cannot be looked at.
+std::optional<qint64> textLength(const TextSource &text);

@@ -24,12 +24,15 @@ QString BetweenMode::missingInput() const {
     return {};
 }
 
-void BetweenMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
+std::optional<ReadError> BetweenMode::extract(const TextSource &text, const Emit &emit,
+                                              const StopFlag *stop) const {
+    std::optional<ReadError> error;
     search(
         [&](const std::function<void(const QString &)> &feed) {
-            forEachChunk(text, prompts, feed);
+            error = forEachChunk(text, feed, stop);
         },
         emit);
+    return error;
 }
 
 void BetweenMode::search(const QStringList &chunks, const Emit &emit) const {

@@ -23,7 +23,8 @@ public:
     QString location() const override;
     RunShape shape() const override;
     QString missingInput() const override;
-    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
+    std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                     const StopFlag *stop = nullptr) const override;
 
     // The pieces of one text given in chunks, with the include options applied; empty pieces
     // are left out.

@@ -1,16 +1,56 @@
 #include "engine/extractionjob.h"
 
 #include "base/errorreport.h"
-#include "base/prompts.h"
 #include "engine/extractionmode.h"
+#include "engine/filereading.h"
 #include "engine/progressmodel.h"
 #include "engine/rowsink.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+
+// Lets the reading threads wake the job on its own thread, and nothing once the job is gone.
+class JobWakeup final {
+public:
+    explicit JobWakeup(QObject *job, std::function<void()> wake)
+        : m_job(job), m_wake(std::move(wake)) {}
+
+    // From any thread: the job's wake runs soon on the job's thread, once however often this
+    // is called meanwhile.
+    void post() {
+        if (m_pending.exchange(true))
+            return;
+        const std::lock_guard lock(m_mutex);
+        if (m_job)
+            QMetaObject::invokeMethod(
+                m_job,
+                [this] {
+                    m_pending = false;
+                    m_wake();
+                },
+                Qt::QueuedConnection);
+    }
+    // The job is going: nothing more is posted to it.
+    void forget() {
+        const std::lock_guard lock(m_mutex);
+        m_job = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    QObject *m_job;
+    std::function<void()> m_wake;
+    std::atomic<bool> m_pending{false};
+};
 
 namespace {
+
+// Rows of one file go to the sink at least this often, so the window keeps answering.
+constexpr qint64 DeliverySliceMilliseconds = 10;
 
 // Collects one file's rows and hands them to the sink in batches, judging duplicates against
 // the sink and the rows still waiting.
@@ -38,8 +78,6 @@ public:
         }
         m_pending.push_back(std::move(row));
         m_pendingKeys.insert(key);
-        if (m_pending.size() >= BatchSize)
-            flush();
     }
 
     void flush() {
@@ -51,8 +89,6 @@ public:
     }
 
 private:
-    static constexpr size_t BatchSize = 4096;
-
     RowSink &m_rows;
     const RunSettings &m_settings;
     QString m_path;
@@ -61,45 +97,42 @@ private:
     QSet<std::pair<QString, int>> m_pendingKeys;
 };
 
-// Passes everything on, counting the error reports, so the run can tell a file whose reading
-// went wrong.
-class CountingPrompts final : public Prompts {
+} // namespace
+
+// The error reports of the job's own statements, passed on as errorReported.
+class ExtractionJob::Reports final : public Prompts {
 public:
-    explicit CountingPrompts(Prompts &prompts) : m_prompts(prompts) {}
+    explicit Reports(ExtractionJob &job) : m_job(job) {}
 
-    int errorReports() const { return m_errorReports; }
-
-    void message(const QString &text) override { m_prompts.message(text); }
-    bool question(const QString &text) override { return m_prompts.question(text); }
-    void errorReport(const QString &text) override {
-        ++m_errorReports;
-        m_prompts.errorReport(text);
+    void errorReport(const QString &text) override { Q_EMIT m_job.errorReported(text); }
+    // The job asks nothing through here.
+    void message(const QString &) override {}
+    bool question(const QString &) override { return false; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override {
+        return std::nullopt;
     }
-    std::optional<QString> inputBox(const QString &prompt, const QString &title,
-                                    const QString &preset) override {
-        return m_prompts.inputBox(prompt, title, preset);
+    QString password(const QString &, const QString &) override { return {}; }
+    QStringList openFileNames(const QString &, const QString &, const QString &) override {
+        return {};
     }
-    QString password(const QString &prompt, const QString &title) override {
-        return m_prompts.password(prompt, title);
-    }
-    QStringList openFileNames(const QString &title, const QString &filters,
-                              const QString &folder) override {
-        return m_prompts.openFileNames(title, filters, folder);
-    }
-    QString saveFileName(const QString &title, const QString &filters,
-                         const QString &folder) override {
-        return m_prompts.saveFileName(title, filters, folder);
-    }
-    QString existingFolder(const QString &title, const QString &initialFolder) override {
-        return m_prompts.existingFolder(title, initialFolder);
-    }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
 
 private:
-    Prompts &m_prompts;
-    int m_errorReports = 0;
+    ExtractionJob &m_job;
 };
 
-} // namespace
+// A file taken from its conversion: the result, and its reading once it has text.
+struct ExtractionJob::Reading {
+    ConversionResult converted;
+    bool withPassword = false;
+    std::unique_ptr<FileReading> reading; // none when the conversion gave no text
+    std::unique_ptr<RowAppender> rows;    // while its rows are handed on
+    bool named = false;                   // already in the list of files not read
+    bool checked = false;                 // its readability has been looked at
+
+    ~Reading() { finishConversion(converted); }
+};
 
 QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
     QString list;
@@ -111,31 +144,34 @@ QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
 }
 
 ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings settings,
-                             ConverterSetup converter, Prompts &prompts, RowSink &rows,
-                             ProgressModel &progress, QObject *parent)
-    : QObject(parent), m_mode(std::move(mode)), m_settings(std::move(settings)), m_prompts(prompts),
-      m_rows(rows), m_progress(progress), m_conversions(std::move(converter)), m_wait(progress) {
-    connect(&m_conversions, &JobConversions::ended, this, [this](int id) {
-        if (id == m_current)
-            schedule();
-    });
+                             ConverterSetup converter, RowSink &rows, ProgressModel &progress,
+                             QObject *parent)
+    : QObject(parent), m_mode(std::move(mode)), m_settings(std::move(settings)), m_rows(rows),
+      m_progress(progress), m_conversions(std::move(converter)),
+      m_reports(std::make_unique<Reports>(*this)), m_stopReading(std::make_shared<StopFlag>(false)),
+      m_wakeup(std::make_shared<JobWakeup>(this, [this] { schedule(); })), m_wait(progress) {
+    connect(&m_conversions, &JobConversions::ended, this, [this] { schedule(); });
     connect(&m_conversions, &JobConversions::ocrPageBegun, this,
             [this](int id, int page, int pages) {
-                if (id == m_current && m_phase == Phase::Wait)
+                const auto current = m_started.find(m_position);
+                if (m_phase == Phase::Wait && current != m_started.end() && current->second == id)
                     m_wait.showOcrPage(page, pages);
             });
 }
 
-ExtractionJob::~ExtractionJob() = default;
+ExtractionJob::~ExtractionJob() {
+    m_wakeup->forget();
+    m_stopReading->store(true);
+}
 
 void ExtractionJob::start() {
     if (m_phase != Phase::Idle)
         return;
-    m_procedure = std::make_unique<Procedure>(m_prompts, m_mode->location());
+    m_procedure = std::make_unique<Procedure>(*m_reports, m_mode->location());
     Procedure &procedure = *m_procedure;
     const RunShape shape = m_mode->shape();
     const auto refuse = [&](RunEnd end, const QString &text) {
-        m_prompts.message(text);
+        m_report.message = text;
         m_report.end = end;
         m_phase = Phase::Finished;
     };
@@ -173,7 +209,7 @@ void ExtractionJob::start() {
         }
     }
     m_report.started = true;
-    procedure.step(3, [&] { m_mode->prepare(m_prompts); });
+    procedure.step(3, [&] { m_mode->prepare(); });
     m_phase = Phase::BeginFile;
     schedule();
 }
@@ -182,23 +218,44 @@ void ExtractionJob::cancel() {
     if (m_phase == Phase::Finished || m_stopRequested)
         return;
     m_stopRequested = true;
-    // A file whose text is ready is still read; everything else ends now.
-    const int keep = m_conversions.isDone(m_current) ? m_current : 0;
+    m_stopReading->store(true);
     // The last started first: queued conversions leave the queue before a running one frees its
     // converter, so no converter starts only to be ended.
     for (auto started = m_started.rbegin(); started != m_started.rend(); ++started)
         m_conversions.cancel(started->second);
     m_started.clear();
-    if (keep == 0 && m_current != 0) {
-        m_conversions.cancel(m_current);
-        m_current = 0;
+    // The rows of the file being handed on so far stay; the files read ahead are not shown.
+    for (auto reading = m_readings.begin(); reading != m_readings.end();) {
+        if (reading->first != m_position || m_phase != Phase::Deliver)
+            reading = m_readings.erase(reading);
+        else
+            ++reading;
     }
     schedule();
 }
 
 void ExtractionJob::abandon() {
-    m_quiet = true;
+    m_report.abandoned = true;
     cancel();
+}
+
+void ExtractionJob::answerPassword(const PasswordAnswer &answer) {
+    if (m_phase != Phase::AskPassword)
+        return;
+    m_phase = Phase::Wait;
+    if (answer.stopRun) {
+        cancel();
+        return;
+    }
+    if (answer.forRemaining)
+        m_passwordForRemaining = answer.password;
+    if (!m_stopRequested) {
+        ConversionRequest request(m_settings.files.at(m_position - 1));
+        request.password = answer.password;
+        m_procedure->step(4, [&] { m_started[m_position] = m_conversions.start(request); });
+        m_wait.begin(fileCount());
+    }
+    schedule();
 }
 
 void ExtractionJob::schedule() {
@@ -210,21 +267,8 @@ void ExtractionJob::schedule() {
 
 void ExtractionJob::step() {
     m_scheduled = false;
-    // Called again from inside a prompt of this job: go on once the prompt is answered.
-    if (m_stepping) {
-        m_stepAgain = true;
-        return;
-    }
-    m_stepping = true;
-    advance();
-    m_stepping = false;
-    if (m_stepAgain) {
-        m_stepAgain = false;
-        schedule();
-    }
-}
-
-void ExtractionJob::advance() {
+    if (m_phase != Phase::Finished && m_phase != Phase::Idle)
+        takeEndedConversions();
     for (;;) {
         switch (m_phase) {
         case Phase::BeginFile:
@@ -239,17 +283,32 @@ void ExtractionJob::advance() {
             schedule();
             return;
         case Phase::Convert:
+            Q_EMIT busyChanged(true);
+            if (m_settings.promptForPassword) {
+                // Nothing is started ahead: each file's password is asked while the caption
+                // names it, unless the user chose one for the remaining files.
+                m_phase = Phase::AskPassword;
+                if (m_passwordForRemaining)
+                    answerPassword(PasswordAnswer{*m_passwordForRemaining, false, false});
+                else
+                    Q_EMIT passwordWanted(m_settings.files.at(m_position - 1));
+                return;
+            }
             m_procedure->step(4, [&] { startConversions(); });
             m_phase = Phase::Wait;
             m_wait.begin(fileCount());
+            takeEndedConversions();
             // OCR may have begun while the files before this one were read.
-            if (const auto page = m_conversions.ocrPage(m_current);
-                page && !m_conversions.isDone(m_current))
-                m_wait.showOcrPage(page->first, page->second);
+            if (const auto current = m_started.find(m_position); current != m_started.end()) {
+                if (const auto page = m_conversions.ocrPage(current->second))
+                    m_wait.showOcrPage(page->first, page->second);
+            }
             break;
         case Phase::Wait:
-            if (!m_conversions.isDone(m_current)) {
-                if (m_stopRequested || !m_conversions.isStarted(m_current)) {
+            if (!m_readings.count(m_position)) {
+                const auto current = m_started.find(m_position);
+                if (m_stopRequested || current == m_started.end() ||
+                    !m_conversions.isStarted(current->second)) {
                     m_wait.stop();
                     finishFiles();
                     return;
@@ -258,9 +317,22 @@ void ExtractionJob::advance() {
                 return;
             }
             m_wait.end();
-            m_procedure->step(4, [&] { readFile(); });
-            m_phase = Phase::BeginFile;
+            m_phase = Phase::Deliver;
             break;
+        case Phase::Deliver:
+            switch (deliver()) {
+            case Delivery::Waiting:
+                return; // the reading wakes the job
+            case Delivery::Paused:
+                schedule();
+                return;
+            case Delivery::Done:
+                break;
+            }
+            endFile();
+            break;
+        case Phase::AskPassword:
+        case Phase::Reporting:
         case Phase::Idle:
         case Phase::Finished:
             return;
@@ -280,83 +352,105 @@ void ExtractionJob::beginFile() {
 }
 
 void ExtractionJob::startConversions() {
-    Q_EMIT busyChanged(true);
-    const QString &path = m_settings.files.at(m_position - 1);
-    if (m_settings.promptForPassword) {
-        // Nothing is started ahead: each file's password is asked while the caption names it,
-        // unless the user chose one for the remaining files.
-        ConversionRequest request(path);
-        if (m_passwordForRemaining) {
-            request.password = *m_passwordForRemaining;
-        } else {
-            const PasswordAnswer answer = promptForRunPassword(m_prompts, path);
-            if (answer.stopRun) {
-                cancel();
-                return;
-            }
-            request.password = answer.password;
-            if (answer.forRemaining)
-                m_passwordForRemaining = answer.password;
-        }
-        if (!m_stopRequested)
-            m_current = m_conversions.start(request);
-        return;
-    }
     // This file's conversion, and those of the next few, start now if they have not. A few
     // more than can run at once are queued, so no converter waits for the run to move on.
     const int parallelism = m_conversions.parallelism();
     const int last =
         std::min(fileCount(), parallelism > 1 ? m_position + 4 * parallelism : m_position);
+    m_nextToStart = std::max(m_nextToStart, m_position);
     for (; m_nextToStart <= last && !m_stopRequested; ++m_nextToStart) {
         m_started[m_nextToStart] =
             m_conversions.start(ConversionRequest(m_settings.files.at(m_nextToStart - 1)));
     }
-    const auto mine = m_started.find(m_position);
-    if (mine == m_started.end())
-        return;
-    m_current = mine->second;
-    m_started.erase(mine);
 }
 
-void ExtractionJob::readFile() {
-    const QString &path = m_settings.files.at(m_position - 1);
-    const bool withPassword =
-        m_conversions.isStarted(m_current) && !m_conversions.request(m_current).password.isEmpty();
-    CountingPrompts prompts(m_prompts);
-    const CheckedText converted = checkText(m_conversions.take(m_current), prompts);
-    m_current = 0;
-    if (converted.failure == ConversionFailure::Cancelled)
-        return; // ended by the stop, not by the file
-
-    bool named = true;
-    if (converted.failure != ConversionFailure::None)
-        fail(path, RunReasons::forFailure(converted.failure, withPassword));
-    else if (converted.outcome == TextOutcome::TextUnreadable)
-        fail(path, RunReasons::Unreadable);
-    else
-        named = false;
-    if (converted.textPath.isEmpty() && !converted.fromCache)
-        return;
-    const std::unique_ptr<const ConversionResult, void (*)(const ConversionResult *)> cleanup(
-        &converted, [](const ConversionResult *done) { finishConversion(*done); });
-    // An error while the text is read means rows may be missing: the file is named for it.
-    const auto nameOnce = [&] {
-        if (!named)
-            fail(path, RunReasons::ReadError);
-        named = true;
-    };
-    {
-        RowAppender rows(m_rows, m_settings, path);
-        try {
-            m_mode->extract(converted.text(), prompts,
-                            [&rows](const QString &stored, int page) { rows.add(stored, page); });
-        } catch (...) {
-            nameOnce();
-            throw;
+void ExtractionJob::takeEndedConversions() {
+    for (auto started = m_started.begin(); started != m_started.end();) {
+        if (!m_conversions.isDone(started->second)) {
+            ++started;
+            continue;
         }
+        const int position = started->first;
+        const int conversion = started->second;
+        started = m_started.erase(started);
+        startReading(position, conversion);
     }
-    if (prompts.errorReports() > 0)
-        nameOnce();
+}
+
+void ExtractionJob::startReading(int position, int conversion) {
+    auto reading = std::make_unique<Reading>();
+    reading->withPassword = m_conversions.isStarted(conversion) &&
+                            !m_conversions.request(conversion).password.isEmpty();
+    reading->converted = m_conversions.take(conversion);
+    Reading &taken = *reading;
+    m_readings[position] = std::move(reading);
+    if (taken.converted.failure == ConversionFailure::Cancelled)
+        return;
+    if (taken.converted.failure != ConversionFailure::None ||
+        (taken.converted.textPath.isEmpty() && !taken.converted.fromCache))
+        return;
+    std::shared_ptr<JobWakeup> wakeup = m_wakeup;
+    taken.reading = std::make_unique<FileReading>(m_mode, taken.converted.text(), m_stopReading,
+                                                  [wakeup] { wakeup->post(); });
+    taken.reading->start();
+}
+
+ExtractionJob::Delivery ExtractionJob::deliver() {
+    Reading &file = *m_readings.at(m_position);
+    const QString &path = m_settings.files.at(m_position - 1);
+    if (file.converted.failure == ConversionFailure::Cancelled)
+        return Delivery::Done; // ended by the stop, not by the file
+    if (file.converted.failure != ConversionFailure::None && !file.named) {
+        file.named = true;
+        fail(path, RunReasons::forFailure(file.converted.failure, file.withPassword));
+    }
+    if (!file.reading)
+        return Delivery::Done;
+    if (!file.checked) {
+        const std::optional<TextOutcome> outcome = file.reading->outcome();
+        if (!outcome)
+            return Delivery::Waiting;
+        file.checked = true;
+        if (*outcome == TextOutcome::TextUnreadable && !file.named) {
+            file.named = true;
+            fail(path, RunReasons::Unreadable);
+        }
+        file.rows = std::make_unique<RowAppender>(m_rows, m_settings, path);
+    }
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        std::vector<ReadRow> rows = file.reading->takeRows();
+        if (rows.empty())
+            break;
+        for (const ReadRow &row : rows)
+            file.rows->add(row.text, row.page);
+        file.rows->flush();
+        if (slice.elapsed() >= DeliverySliceMilliseconds)
+            return Delivery::Paused;
+    }
+    return file.reading->isFinished() ? Delivery::Done : Delivery::Waiting;
+}
+
+void ExtractionJob::endFile() {
+    const QString path = m_settings.files.at(m_position - 1);
+    std::unique_ptr<Reading> file = std::move(m_readings.at(m_position));
+    m_readings.erase(m_position);
+    const std::vector<ReadError> errors =
+        file->reading ? file->reading->errors() : std::vector<ReadError>();
+    const bool named = file->named;
+    file.reset();
+    m_phase = Phase::BeginFile;
+    if (errors.empty())
+        return;
+    // What is shown here holds the run until it is answered.
+    m_phase = Phase::Reporting;
+    for (const ReadError &error : errors)
+        Q_EMIT errorReported(error.reportText());
+    m_phase = Phase::BeginFile;
+    // An error while the text was read means rows may be missing: the file is named for it.
+    if (!named)
+        fail(path, RunReasons::ReadError);
 }
 
 void ExtractionJob::fail(const QString &path, const QString &reason) {
@@ -368,24 +462,39 @@ void ExtractionJob::finishFiles() {
     const RunShape shape = m_mode->shape();
     Procedure &procedure = *m_procedure;
     m_wait.stop();
+    m_stopReading->store(true);
     procedure.step(4, [&] {
         m_conversions.cancelAll();
         m_started.clear();
-        m_current = 0;
+        m_readings.clear();
     });
     const bool stopped = m_stopRequested;
     if (shape.idleBeforeFinalMessage)
         procedure.step(5, [&] { Q_EMIT busyChanged(false); });
     if (shape.windowProgress)
         procedure.step(6, [&] { m_progress.reset(); });
-    procedure.step(7, [&] {
-        m_report.message = finalMessage(m_report.failures, stopped);
-        if (!m_quiet)
-            m_prompts.message(m_report.message);
-    });
-    if (!shape.idleBeforeFinalMessage)
-        procedure.step(8, [&] { Q_EMIT busyChanged(false); });
+    m_report.message = finalMessage(m_report.failures, stopped);
     m_report.end = stopped ? RunEnd::Stopped : RunEnd::Done;
     m_phase = Phase::Finished;
+    // The owner shows the final message while it handles finished().
     Q_EMIT finished(m_report);
+    if (!shape.idleBeforeFinalMessage)
+        procedure.step(8, [&] { Q_EMIT busyChanged(false); });
+}
+
+void showPromptsOf(ExtractionJob &job, Prompts &prompts) {
+    const QPointer<ExtractionJob> asking(&job);
+    QObject::connect(&job, &ExtractionJob::passwordWanted, &job,
+                     [asking, &prompts](const QString &pdfPath) {
+                         const PasswordAnswer answer = promptForRunPassword(prompts, pdfPath);
+                         // The prompt may have outlived the run.
+                         if (asking)
+                             asking->answerPassword(answer);
+                     });
+    QObject::connect(&job, &ExtractionJob::errorReported, &job,
+                     [&prompts](const QString &text) { prompts.errorReport(text); });
+    QObject::connect(&job, &ExtractionJob::finished, &job, [&prompts](const RunReport &report) {
+        if (!report.abandoned && !report.message.isEmpty())
+            prompts.message(report.message);
+    });
 }

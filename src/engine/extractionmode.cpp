@@ -23,15 +23,19 @@ int PageCounter::pageOf(const QString &line) {
     return page;
 }
 
-void LineFilterMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
+std::optional<ReadError> LineFilterMode::extract(const TextSource &text, const Emit &emit,
+                                                 const StopFlag *stop) const {
     PageCounter pages;
-    forEachLine(text, prompts, [&](const QString &line) {
-        const int page = pages.pageOf(line);
-        const QString stored = withoutFormFeeds(line);
-        if (!stored.isEmpty() && accepts(stored))
-            emit(stored, page);
-        return true;
-    });
+    return forEachLine(
+        text,
+        [&](const QString &line) {
+            const int page = pages.pageOf(line);
+            const QString stored = withoutFormFeeds(line);
+            if (!stored.isEmpty() && accepts(stored))
+                emit(stored, page);
+            return true;
+        },
+        stop);
 }
 
 QString AllLinesMode::location() const {

@@ -5,8 +5,7 @@
 #include <QString>
 
 #include <functional>
-
-class Prompts;
+#include <optional>
 
 // How a mode's run departs from the main window's "Extract All Lines".
 struct RunShape {
@@ -25,6 +24,13 @@ struct RunShape {
     bool idleBeforeFinalMessage = true;
 };
 
+// Where a piece of a text begins, for modes that read line by line: whether it is the text's
+// start, and the form feeds before it (pages end with one).
+struct LinePosition {
+    bool atTextStart = true;
+    qint64 feeds = 0;
+};
+
 // What one extraction mode adds to the run skeleton: its input check, how it turns one file's
 // text into stored texts, and the location its error reports name.
 class ExtractionMode {
@@ -41,17 +47,33 @@ public:
     // the inputs are fine.
     virtual QString missingInput() const { return {}; }
     // Once per run, after the columns are set up and before the first file.
-    virtual void prepare(Prompts &prompts) { Q_UNUSED(prompts); }
-    // Before each file is converted.
+    virtual void prepare() {}
+    // Before each file is converted, on the thread that runs the job.
     virtual void beginFile(const QString &path) { Q_UNUSED(path); }
-    // Reads one converted text and emits the texts to store, in order.
-    virtual void extract(const TextSource &text, Prompts &prompts, const Emit &emit) = 0;
+    // Reads one converted text and emits the texts to store, in order, until stop is set; a
+    // text that cannot be read whole gives its error after the texts read before it. Called
+    // from reading threads, several files at once: it changes nothing of the mode.
+    virtual std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                             const StopFlag *stop = nullptr) const = 0;
+
+    // True when the mode takes each line on its own (nothing but the page carries over from one
+    // line to the next), so a text can be read in pieces cut at line ends, in parallel.
+    virtual bool readsLinesAlone() const { return false; }
+    // The rows of one piece of UTF-8 text made of whole lines (LF ends a line; only the text's
+    // last line may lack it). position says where the piece begins and is advanced past it.
+    virtual void extractLines(QByteArrayView piece, LinePosition &position,
+                              const Emit &emit) const {
+        Q_UNUSED(piece);
+        Q_UNUSED(position);
+        Q_UNUSED(emit);
+    }
 };
 
 // A mode that tests the text line by line, with form feeds removed and empty lines skipped.
 class LineFilterMode : public ExtractionMode {
 public:
-    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
+    std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                     const StopFlag *stop = nullptr) const override;
 
 protected:
     // The LineFilter: whether a non-empty line, form feeds removed, becomes a row.

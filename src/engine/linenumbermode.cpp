@@ -35,8 +35,7 @@ QString LineNumberMode::missingInput() const {
     return {};
 }
 
-void LineNumberMode::prepare(Prompts &prompts) {
-    Q_UNUSED(prompts);
+void LineNumberMode::prepare() {
     m_numbers = parseLineNumbers(m_text);
 }
 
@@ -68,9 +67,11 @@ private:
 };
 } // namespace
 
-void LineNumberMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
+std::optional<ReadError> LineNumberMode::extract(const TextSource &text, const Emit &emit,
+                                                 const StopFlag *stop) const {
     NumberWalk walk(m_numbers);
-    forEachLine(text, prompts, [&](const QString &line) { return walk.take(line, emit); });
+    return forEachLine(
+        text, [&](const QString &line) { return walk.take(line, emit); }, stop);
 }
 
 void LineNumberMode::select(const QStringList &lines, const std::vector<LineNumberPiece> &numbers,

@@ -18,8 +18,9 @@ public:
     // Also checks the list's pieces: one that is not a whole number ends the run before it
     // starts, with a message naming it.
     QString missingInput() const override;
-    void prepare(Prompts &prompts) override;
-    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
+    void prepare() override;
+    std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                     const StopFlag *stop = nullptr) const override;
 
     const std::vector<LineNumberPiece> &numbers() const { return m_numbers; }
 

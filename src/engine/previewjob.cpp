@@ -3,8 +3,34 @@
 #include "base/errorreport.h"
 #include "base/filepaths.h"
 #include "base/legacynames.h"
+#include "base/prompts.h"
 #include "engine/extractionmode.h"
 #include "engine/failuretext.h"
+
+#include <QPointer>
+
+// The error reports of the job's statements, passed on as errorReported.
+class PreviewJob::Reports final : public Prompts {
+public:
+    explicit Reports(PreviewJob &job) : m_job(job) {}
+
+    void errorReport(const QString &text) override { Q_EMIT m_job.errorReported(text); }
+    // The job asks nothing through here.
+    void message(const QString &) override {}
+    bool question(const QString &) override { return false; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override {
+        return std::nullopt;
+    }
+    QString password(const QString &, const QString &) override { return {}; }
+    QStringList openFileNames(const QString &, const QString &, const QString &) override {
+        return {};
+    }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
+
+private:
+    PreviewJob &m_job;
+};
 
 namespace {
 
@@ -39,11 +65,12 @@ QString previewUnreadableMessage(const QString &pdfPath) {
 }
 
 PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup converter,
-                       Prompts &prompts, ProgressModel *bar, QObject *parent)
+                       ProgressModel *bar, QObject *parent)
     : QObject(parent), m_pdfPath(std::move(pdfPath)), m_askPassword(askPassword),
-      m_prompts(prompts), m_bar(bar), m_conversions(std::move(converter)),
+      m_reports(std::make_unique<Reports>(*this)), m_bar(bar), m_conversions(std::move(converter)),
       m_procedure(std::make_unique<Procedure>(
-          prompts, ErrorReport::location(ObjectNames::MainForm, ErrorLocations::SourceListClick))),
+          *m_reports,
+          ErrorReport::location(ObjectNames::MainForm, ErrorLocations::SourceListClick))),
       m_wait(m_feedback) {
     m_feedback.setCaption(QString());
     if (m_bar) {
@@ -68,13 +95,21 @@ PreviewJob::~PreviewJob() = default;
 void PreviewJob::start() {
     if (m_state != State::Ready)
         return;
-    ConversionRequest request(m_pdfPath, QString(), PageRange::firstPages(PreviewPageLimit));
-    m_procedure->step(5, [&] {
-        if (!m_askPassword)
-            return;
+    if (m_askPassword) {
         m_state = State::AskingPassword;
-        request.password = promptForPassword(m_prompts, m_pdfPath);
-    });
+        Q_EMIT passwordWanted(m_pdfPath);
+        return;
+    }
+    convert(QString());
+}
+
+void PreviewJob::answerPassword(const QString &password) {
+    if (m_state == State::AskingPassword)
+        convert(password);
+}
+
+void PreviewJob::convert(const QString &password) {
+    ConversionRequest request(m_pdfPath, password, PageRange::firstPages(PreviewPageLimit));
     m_state = State::Converting;
     if (m_cancelRequested) {
         // Cancelled while the password was asked: it ends now that the prompt is answered.
@@ -129,9 +164,11 @@ void PreviewJob::finish() {
     FilePreview preview;
     CheckedText result;
     m_procedure->step(6, [&] {
-        result = checkText(m_conversions.take(m_id), m_prompts);
+        result = checkText(m_conversions.take(m_id));
         preview.outcome = result.outcome;
         preview.failure = result.failure;
+        if (result.readError)
+            Q_EMIT errorReported(result.readError->reportText());
     });
     m_procedure->step(7, [&] {
         if (result.outcome == TextOutcome::TextMissing)
@@ -149,7 +186,7 @@ void PreviewJob::finish() {
         PageCounter pages;
         int marked = 0;
         int lines = 0;
-        forEachLine(result.text(), m_prompts, [&](const QString &line) {
+        const std::optional<ReadError> error = forEachLine(result.text(), [&](const QString &line) {
             const int page = pages.pageOf(line);
             // A line of form feeds alone closes its page: the next line opens the next one.
             const bool onlyFeeds = !line.isEmpty() && withoutFormFeeds(line).isEmpty();
@@ -161,6 +198,8 @@ void PreviewJob::finish() {
             return ++lines < PreviewLineLimit;
         });
         finishConversion(result);
+        if (error)
+            Q_EMIT errorReported(error->reportText());
     });
     if (m_cancelRequested) {
         endCancelled();
@@ -168,4 +207,17 @@ void PreviewJob::finish() {
     }
     m_state = State::Finished;
     Q_EMIT finished(preview);
+}
+
+void showPromptsOf(PreviewJob &job, Prompts &prompts) {
+    const QPointer<PreviewJob> asking(&job);
+    QObject::connect(&job, &PreviewJob::passwordWanted, &job,
+                     [asking, &prompts](const QString &pdfPath) {
+                         const QString password = promptForPassword(prompts, pdfPath);
+                         // The prompt may have outlived the preview.
+                         if (asking)
+                             asking->answerPassword(password);
+                     });
+    QObject::connect(&job, &PreviewJob::errorReported, &job,
+                     [&prompts](const QString &text) { prompts.errorReport(text); });
 }

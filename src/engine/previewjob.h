@@ -38,29 +38,40 @@ QString previewFailureMessage(const QString &pdfPath, ConversionFailure failure)
 QString previewUnreadableMessage(const QString &pdfPath);
 
 // Converts pages 1 to 100 of one PDF for the preview list, asking for its password first when
-// askPassword is set. A bar, when given, shows the "Please wait.. " feedback of a long
-// conversion and ends with its resting caption. The text file is deleted once read.
+// askPassword is set (passwordWanted, answered through answerPassword). A bar, when given,
+// shows the "Please wait.. " feedback of a long conversion and ends with its resting caption.
+// The text file is deleted once read. The job opens no box of its own: errors come as
+// errorReported.
 class PreviewJob final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PreviewJob)
 
 public:
-    PreviewJob(QString pdfPath, bool askPassword, ConverterSetup converter, Prompts &prompts,
-               ProgressModel *bar, QObject *parent = nullptr);
+    PreviewJob(QString pdfPath, bool askPassword, ConverterSetup converter, ProgressModel *bar,
+               QObject *parent = nullptr);
     ~PreviewJob() override;
 
     // Puts a marker row before each page's first line (see previewPageMarker).
     void setPageMarkers(bool on) { m_pageMarkers = on; }
-    // Asks for the password, when it should, and starts the conversion.
+    // Asks for the password, when it should, or starts the conversion.
     void start();
+    // The answer to passwordWanted(): empty for none. The conversion starts.
+    void answerPassword(const QString &password);
     // Ends the conversion; finished() comes with a cancelled preview.
     void cancel();
     bool isFinished() const { return m_state == State::Finished; }
 
 Q_SIGNALS:
+    // The PDF's password is wanted; the job waits for answerPassword().
+    void passwordWanted(const QString &pdfPath);
+    // An error report to show; the job goes on.
+    void errorReported(const QString &text);
     void finished(const FilePreview &preview);
 
 private:
+    class Reports;
+
+    void convert(const QString &password);
     void conversionEnded();
     void finish();
     void endCancelled();
@@ -68,13 +79,13 @@ private:
     QString m_pdfPath;
     bool m_askPassword = false;
     bool m_pageMarkers = false;
-    Prompts &m_prompts;
+    std::unique_ptr<Reports> m_reports;
     ProgressModel *m_bar = nullptr;
     JobConversions m_conversions;
     std::unique_ptr<Procedure> m_procedure;
     int m_id = 0;
-    // Where the job is. A cancel that comes while a box of the job is open (its password
-    // prompt, an error report while the text is read) is kept until the box is answered.
+    // Where the job is. A cancel that comes while its password is asked, or while an error of
+    // its reading is shown, is kept until that is answered.
     enum class State { Ready, AskingPassword, Converting, Reading, Finished };
     State m_state = State::Ready;
     bool m_cancelRequested = false;
@@ -83,3 +94,6 @@ private:
     ProgressModel m_feedback;
     ConversionWait m_wait;
 };
+
+// Shows what a preview asks to be shown through prompts: its password prompt and error reports.
+void showPromptsOf(PreviewJob &job, Prompts &prompts);

@@ -11,8 +11,10 @@ ExtractionJob *RunControl::prepare(std::unique_ptr<ExtractionMode> mode) {
     if (m_run)
         return nullptr;
     auto *job = new ExtractionJob(std::move(mode), m_sources.settings(), m_sources.converter(),
-                                  m_prompts, m_rows, m_progress, this);
+                                  m_rows, m_progress, this);
     m_run = job;
+    // The final message is shown before the run counts as over.
+    showPromptsOf(*job, m_prompts);
     connect(job, &ExtractionJob::finished, this, [this, job] {
         if (m_run == job)
             m_run = nullptr;

@@ -41,15 +41,19 @@ void TextSetMode::beginFile(const QString &path) {
         m_onFile(path);
 }
 
-void TextSetMode::extract(const TextSource &text, Prompts &prompts, const Emit &emit) {
+std::optional<ReadError> TextSetMode::extract(const TextSource &text, const Emit &emit,
+                                              const StopFlag *stop) const {
     PageCounter pages;
-    forEachLine(text, prompts, [&](const QString &line) {
-        selectLine(line, pages.pageOf(line), emit);
-        return true;
-    });
+    return forEachLine(
+        text,
+        [&](const QString &line) {
+            selectLine(line, pages.pageOf(line), emit);
+            return true;
+        },
+        stop);
 }
 
-void TextSetMode::select(const QStringList &lines, const Emit &emit) {
+void TextSetMode::select(const QStringList &lines, const Emit &emit) const {
     PageCounter pages;
     for (const QString &line : lines)
         selectLine(line, pages.pageOf(line), emit);

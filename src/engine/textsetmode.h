@@ -23,10 +23,11 @@ public:
     // Also refuses a regular expression of the set that does not compile, saying why.
     QString missingInput() const override;
     void beginFile(const QString &path) override;
-    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
+    std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                     const StopFlag *stop = nullptr) const override;
 
     // The offers for one file's lines.
-    void select(const QStringList &lines, const Emit &emit);
+    void select(const QStringList &lines, const Emit &emit) const;
 
 private:
     void selectLine(const QString &line, int page, const Emit &emit) const;

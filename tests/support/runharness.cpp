@@ -6,11 +6,53 @@
 
 #include <QEventLoop>
 
+QStringList readTextLines(const TextSource &text, Prompts &prompts) {
+    std::optional<ReadError> error;
+    QStringList lines = readTextLines(text, &error);
+    if (error)
+        prompts.errorReport(error->reportText());
+    return lines;
+}
+
+QStringList readTextChunks(const TextSource &text, Prompts &prompts) {
+    std::optional<ReadError> error;
+    QStringList chunks = readTextChunks(text, &error);
+    if (error)
+        prompts.errorReport(error->reportText());
+    return chunks;
+}
+
+bool isUnreadableTextFile(const TextSource &text, Prompts &prompts) {
+    std::optional<ReadError> error;
+    const bool unreadable = isUnreadableTextFile(text, &error);
+    if (error)
+        prompts.errorReport(error->reportText());
+    return unreadable;
+}
+
+FilePreview previewWith(const QString &pdf, bool askPassword, const ConverterSetup &converter,
+                        Prompts &prompts, ProgressModel *bar, bool pageMarkers) {
+    PreviewJob job(pdf, askPassword, converter, bar);
+    showPromptsOf(job, prompts);
+    job.setPageMarkers(pageMarkers);
+    FilePreview shown;
+    QEventLoop loop;
+    QObject::connect(&job, &PreviewJob::finished, &loop, [&](const FilePreview &preview) {
+        shown = preview;
+        loop.quit();
+    });
+    job.start();
+    if (!job.isFinished())
+        loop.exec();
+    return shown;
+}
+
 std::shared_ptr<ConversionService> lent(ConversionService &service) {
     return std::shared_ptr<ConversionService>(&service, [](ConversionService *) {});
 }
 
-RunReport runToEnd(ExtractionJob &job) {
+RunReport runToEnd(ExtractionJob &job, Prompts &prompts) {
+    showPromptsOf(job, prompts);
     QEventLoop loop;
     QObject::connect(&job, &ExtractionJob::finished, &loop, &QEventLoop::quit);
     job.start();
@@ -19,15 +61,14 @@ RunReport runToEnd(ExtractionJob &job) {
     return job.report();
 }
 
-CheckedText convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
-                           Prompts &prompts) {
+CheckedText convertAndWait(const ConverterSetup &setup, const ConversionRequest &request) {
     JobConversions conversions(setup);
     QEventLoop loop;
     QObject::connect(&conversions, &JobConversions::ended, &loop, &QEventLoop::quit);
     const int id = conversions.start(request);
     if (!conversions.isDone(id))
         loop.exec();
-    return checkText(conversions.take(id), prompts);
+    return checkText(conversions.take(id));
 }
 
 RunHarness::RunHarness(const QString &fakeConverter) : m_fake(fakeConverter) {
@@ -59,11 +100,11 @@ RunReport RunHarness::run(ExtractionMode &mode) {
     ExtractionJob job(
         std::make_unique<BorrowedMode>(mode),
         RunSettings{sources.paths(), askPassword, sourceColumn, keepDuplicates, pageColumn},
-        converter(), prompts, results, progress);
+        converter(), results, progress);
     QObject::connect(&job, &ExtractionJob::busyChanged, [this](bool busy) { busyCalls << busy; });
     if (onStart)
         onStart(job);
-    return runToEnd(job);
+    return runToEnd(job, prompts);
 }
 
 RunReport RunHarness::run() {
@@ -79,5 +120,5 @@ QStringList RunHarness::firstCells() const {
 }
 
 CheckedText RunHarness::convert(const ConversionRequest &request) {
-    return convertAndWait(converter(), request, prompts);
+    return convertAndWait(converter(), request);
 }

@@ -4,6 +4,7 @@
 #include "conversion/converterpaths.h"
 #include "engine/extractionjob.h"
 #include "engine/extractionmode.h"
+#include "engine/previewjob.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "results/resulttable.h"
@@ -25,26 +26,41 @@ public:
     QString location() const override { return m_mode.location(); }
     RunShape shape() const override { return m_mode.shape(); }
     QString missingInput() const override { return m_mode.missingInput(); }
-    void prepare(Prompts &prompts) override { m_mode.prepare(prompts); }
+    void prepare() override { m_mode.prepare(); }
     void beginFile(const QString &path) override { m_mode.beginFile(path); }
-    void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override {
-        m_mode.extract(text, prompts, emit);
+    std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
+                                     const StopFlag *stop = nullptr) const override {
+        return m_mode.extract(text, emit, stop);
+    }
+    bool readsLinesAlone() const override { return m_mode.readsLinesAlone(); }
+    void extractLines(QByteArrayView piece, LinePosition &position,
+                      const Emit &emit) const override {
+        m_mode.extractLines(piece, position, emit);
     }
 
 private:
     ExtractionMode &m_mode;
 };
 
+// Read as the owner of a reading does: what is read, and any error shown through prompts.
+QStringList readTextLines(const TextSource &text, Prompts &prompts);
+QStringList readTextChunks(const TextSource &text, Prompts &prompts);
+bool isUnreadableTextFile(const TextSource &text, Prompts &prompts);
+
+// Previews pdf through converter, its prompts shown through prompts, waiting for its end.
+FilePreview previewWith(const QString &pdf, bool askPassword, const ConverterSetup &converter,
+                        Prompts &prompts, ProgressModel *bar, bool pageMarkers = false);
+
 // A service the test owns, lent to a job without being deleted by it.
 std::shared_ptr<ConversionService> lent(ConversionService &service);
 
-// Runs one job to its end in the test's event loop: the report.
-RunReport runToEnd(ExtractionJob &job);
+// Runs one job to its end in the test's event loop, its prompts shown through prompts: the
+// report.
+RunReport runToEnd(ExtractionJob &job, Prompts &prompts);
 
 // Converts one request through setup, waiting for its end: the classified result. The caller
 // deletes its text file with finishConversion.
-CheckedText convertAndWait(const ConverterSetup &setup, const ConversionRequest &request,
-                           Prompts &prompts);
+CheckedText convertAndWait(const ConverterSetup &setup, const ConversionRequest &request);
 
 // Everything a run works on, owned in one place, with scripted answers and the options as plain
 // flags. The converter is one worker (poppler, as pdftotext), or the given program when there is

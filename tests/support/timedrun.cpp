@@ -16,10 +16,10 @@ TimedRun timeExtraction(const QStringList &files, const ConverterSetup &converte
     ResultTable results;
     ProgressModel progress;
     ExtractionJob job(std::make_unique<BorrowedMode>(mode), RunSettings{files, false, false, false},
-                      converter, prompts, results, progress);
+                      converter, results, progress);
     QElapsedTimer timer;
     timer.start();
-    runToEnd(job);
+    runToEnd(job, prompts);
     TimedRun timed;
     timed.seconds = double(timer.nsecsElapsed()) / 1e9;
     timed.rows = results.count();

@@ -2,8 +2,8 @@
 
 #include "base/errorreport.h"
 #include "base/legacynames.h"
-#include "filelist/sourcefilelist.h"
 #include "engine/previewjob.h"
+#include "filelist/sourcefilelist.h"
 #include "results/ui/resultshost.h"
 
 #include <QEvent>
@@ -57,7 +57,8 @@ void PreviewCommand::clicked(const QModelIndex &index) {
         return;
     }
     auto *job = new PreviewJob(path, m_host.asksForPasswords(), m_host.converterSetup(),
-                               m_host.prompts(), &m_host.progress(), this);
+                               &m_host.progress(), this);
+    showPromptsOf(*job, m_host.prompts());
     job->setPageMarkers(m_host.showsPages());
     m_job = job;
     connect(job, &PreviewJob::finished, this, [this, job](const FilePreview &preview) {

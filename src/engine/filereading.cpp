@@ -1,0 +1,259 @@
+#include "engine/filereading.h"
+
+#include "base/errorreport.h"
+#include "base/legacynames.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// Rows handed over at a time: enough to make handing over cheap, few enough to show soon.
+constexpr size_t BatchRows = 4096;
+// What a piece reads past its end at a time while it looks for the end of its last line.
+constexpr qint64 LineEndSearchBytes = qint64(1) << 20;
+
+} // namespace
+
+QThreadPool &readingThreads() {
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        threads->setObjectName(QStringLiteral("text readers"));
+        return threads;
+    }();
+    return *pool;
+}
+
+struct FileReading::State {
+    struct Piece {
+        qint64 from = 0; // the piece holds the lines that begin from here
+        qint64 to = -1;  // to here (the text's end when negative)
+        std::deque<std::vector<ReadRow>> batches;
+        qint64 feeds = 0; // the form feeds in the piece's lines
+        std::optional<ReadError> error;
+        bool done = false;
+    };
+
+    std::shared_ptr<const ExtractionMode> mode;
+    TextSource text;
+    std::shared_ptr<const StopFlag> stop;
+    Notify notify;
+
+    mutable std::mutex mutex;
+    std::vector<Piece> pieces;
+    bool whole = true; // one piece read by the mode's own extract
+    std::optional<TextOutcome> outcome;
+    std::optional<ReadError> checkError;
+    // What the taker has had: the pieces before next, and their form feeds.
+    size_t next = 0;
+    qint64 feedsBefore = 0;
+    std::vector<ReadError> takenErrors;
+
+    State(std::shared_ptr<const ExtractionMode> readingMode, TextSource source,
+          std::shared_ptr<const StopFlag> stopFlag, Notify notified)
+        : mode(std::move(readingMode)), text(std::move(source)), stop(std::move(stopFlag)),
+          notify(std::move(notified)) {}
+
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+
+    void check() {
+        std::optional<ReadError> error;
+        const TextOutcome found = isUnreadableTextFile(text, &error) ? TextOutcome::TextUnreadable
+                                                                     : TextOutcome::TextReadable;
+        {
+            const std::lock_guard lock(mutex);
+            outcome = found;
+            checkError = std::move(error);
+        }
+        notify();
+    }
+
+    void hand(size_t piece, std::vector<ReadRow> &rows) {
+        if (rows.empty())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            pieces[piece].batches.push_back(std::move(rows));
+        }
+        rows = {};
+        notify();
+    }
+
+    void end(size_t piece, qint64 feeds, std::optional<ReadError> error) {
+        {
+            const std::lock_guard lock(mutex);
+            pieces[piece].feeds = feeds;
+            pieces[piece].error = std::move(error);
+            pieces[piece].done = true;
+        }
+        notify();
+    }
+
+    // The mode's error for something its reading threw.
+    ReadError thrown(const QString &description) const {
+        return ReadError{description, mode->location(), 4};
+    }
+
+    void readWhole() {
+        check();
+        std::vector<ReadRow> rows;
+        std::optional<ReadError> error;
+        try {
+            error = mode->extract(
+                text,
+                [&](const QString &stored, int page) {
+                    rows.push_back({stored, page});
+                    if (rows.size() >= BatchRows)
+                        hand(0, rows);
+                },
+                stop.get());
+        } catch (const std::exception &thrownError) {
+            error = thrown(QString::fromLocal8Bit(thrownError.what()));
+        }
+        hand(0, rows);
+        end(0, 0, std::move(error));
+    }
+
+    void readPiece(size_t index) {
+        if (index == 0)
+            check();
+        const Piece &piece = pieces[index]; // its range does not change
+        std::vector<ReadRow> rows;
+        LinePosition position{piece.from == 0, 0};
+        std::optional<ReadError> error;
+        try {
+            if (!stopped())
+                readLinesOf(piece, position, rows, index);
+        } catch (const StepError &failed) {
+            error = ReadError{
+                failed.description(),
+                ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadLines), 1};
+        } catch (const std::exception &thrownError) {
+            error = thrown(QString::fromLocal8Bit(thrownError.what()));
+        }
+        hand(index, rows);
+        end(index, position.feeds, std::move(error));
+    }
+
+    void readLinesOf(const Piece &piece, LinePosition &position, std::vector<ReadRow> &rows,
+                     size_t index) {
+        // One byte before the piece tells whether a line begins at its first byte.
+        const qint64 from = piece.from > 0 ? piece.from - 1 : 0;
+        QByteArray bytes;
+        bytes.reserve(qsizetype(piece.to - from + 1));
+        readTextBytes(text, from, piece.to, piece.to - from, [&](QByteArrayView block) {
+            bytes.append(block);
+            return true;
+        });
+        qsizetype owned = 0;
+        if (piece.from > 0) {
+            const qsizetype lineEnd = bytes.indexOf('\n');
+            // A line that begins before the piece and runs through it is its piece's.
+            if (lineEnd < 0)
+                return;
+            owned = lineEnd + 1;
+        }
+        if (owned >= bytes.size())
+            return;
+        // The last line is read to its end, in the pieces after this one if it must.
+        if (!bytes.endsWith('\n')) {
+            readTextBytes(text, piece.to, -1, LineEndSearchBytes, [&](QByteArrayView block) {
+                const qsizetype lineEnd = block.indexOf('\n');
+                if (lineEnd >= 0) {
+                    bytes.append(block.first(lineEnd + 1));
+                    return false;
+                }
+                bytes.append(block);
+                return !stopped();
+            });
+        }
+        if (stopped())
+            return;
+        mode->extractLines(QByteArrayView(bytes).sliced(owned), position,
+                           [&](const QString &stored, int page) {
+                               rows.push_back({stored, page});
+                               if (rows.size() >= BatchRows)
+                                   hand(index, rows);
+                           });
+    }
+};
+
+FileReading::FileReading(std::shared_ptr<const ExtractionMode> mode, TextSource text,
+                         std::shared_ptr<const StopFlag> stop, Notify notify, qint64 pieceBytes)
+    : m_state(std::make_shared<State>(std::move(mode), std::move(text), std::move(stop),
+                                      std::move(notify))) {
+    State &state = *m_state;
+    const std::optional<qint64> length =
+        state.mode->readsLinesAlone() ? textLength(state.text) : std::nullopt;
+    pieceBytes = std::max<qint64>(1, pieceBytes);
+    if (!length || *length <= pieceBytes) {
+        state.pieces.resize(1);
+        return;
+    }
+    state.whole = false;
+    for (qint64 from = 0; from < *length; from += pieceBytes) {
+        State::Piece piece;
+        piece.from = from;
+        piece.to = std::min(*length, from + pieceBytes);
+        state.pieces.push_back(std::move(piece));
+    }
+}
+
+FileReading::~FileReading() = default;
+
+void FileReading::start(QThreadPool &pool) {
+    const std::shared_ptr<State> state = m_state;
+    if (state->whole) {
+        pool.start([state] { state->readWhole(); });
+        return;
+    }
+    for (size_t index = 0; index < state->pieces.size(); ++index)
+        pool.start([state, index] { state->readPiece(index); });
+}
+
+std::optional<TextOutcome> FileReading::outcome() const {
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->outcome;
+}
+
+std::vector<ReadRow> FileReading::takeRows() {
+    State &state = *m_state;
+    const std::lock_guard lock(state.mutex);
+    while (state.next < state.pieces.size()) {
+        State::Piece &piece = state.pieces[state.next];
+        if (!piece.batches.empty()) {
+            std::vector<ReadRow> rows = std::move(piece.batches.front());
+            piece.batches.pop_front();
+            if (state.feedsBefore != 0) {
+                for (ReadRow &row : rows)
+                    row.page += int(state.feedsBefore);
+            }
+            return rows;
+        }
+        if (!piece.done)
+            break;
+        if (piece.error)
+            state.takenErrors.push_back(*piece.error);
+        state.feedsBefore += piece.feeds;
+        ++state.next;
+    }
+    return {};
+}
+
+bool FileReading::isFinished() const {
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->next == m_state->pieces.size();
+}
+
+std::vector<ReadError> FileReading::errors() const {
+    const std::lock_guard lock(m_state->mutex);
+    std::vector<ReadError> all;
+    if (m_state->checkError)
+        all.push_back(*m_state->checkError);
+    all.insert(all.end(), m_state->takenErrors.begin(), m_state->takenErrors.end());
+    return all;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/extractionmode.h"
+#include "engine/textfiles.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QThreadPool;
+
+// A text a mode stored, and the page (from 1) on which it begins.
+struct ReadRow {
+    QString text;
+    int page = 0;
+};
+
+// The threads that read converted texts, as many as the machine has cores.
+QThreadPool &readingThreads();
+
+// One converted text read by a mode on the reading threads: whole, or, when it is large and the
+// mode takes each line alone, in pieces cut at line ends that are read at the same time. The
+// rows come back in the text's order, in batches, to whoever takes them; whether the text is
+// readable is known before its first rows.
+class FileReading final {
+    Q_DISABLE_COPY_MOVE(FileReading)
+
+public:
+    // Called from a reading thread when rows, the outcome or the end can be taken; it may only
+    // hand work to the taker's thread.
+    using Notify = std::function<void()>;
+
+    // The reading of text by mode; a set stop ends it at its next block, what was read so far
+    // still given. Pieces are of about pieceBytes.
+    FileReading(std::shared_ptr<const ExtractionMode> mode, TextSource text,
+                std::shared_ptr<const StopFlag> stop, Notify notify,
+                qint64 pieceBytes = DefaultPieceBytes);
+    ~FileReading();
+
+    void start(QThreadPool &pool = readingThreads());
+
+    // Whether the text is readable, once that is known.
+    std::optional<TextOutcome> outcome() const;
+    // The next rows in the text's order, pages counted from the text's start; empty when none
+    // are ready.
+    std::vector<ReadRow> takeRows();
+    // True once the reading has ended and every row has been taken.
+    bool isFinished() const;
+    // The errors met, in the text's order (the check for readability first); complete once
+    // finished.
+    std::vector<ReadError> errors() const;
+
+    static constexpr qint64 DefaultPieceBytes = qint64(8) << 20;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
