@@ -186,6 +186,89 @@ private Q_SLOTS:
         }
     }
 
+    // The job asks for each password with a signal and waits, converting nothing, until it is
+    // answered; a stop while it waits ends the run once the answer comes.
+    void passwordsAreAskedBySignal() {
+        RunHarness h;
+        const QStringList files{path(QStringLiteral("locked.pdf")), path(QStringLiteral("a.pdf"))};
+        const auto makeJob = [&] {
+            return std::make_unique<ExtractionJob>(std::make_unique<AllLinesMode>(),
+                                                   RunSettings{files, true}, h.converter(),
+                                                   h.results, h.progress);
+        };
+        {
+            auto job = makeJob();
+            QSignalSpy asked(job.get(), &ExtractionJob::passwordWanted);
+            QSignalSpy finished(job.get(), &ExtractionJob::finished);
+            job->start();
+            QVERIFY(asked.wait(10000));
+            QCOMPARE(asked.last().at(0).toString(), files[0]);
+            // Unanswered, the run holds.
+            QCoreApplication::processEvents();
+            QVERIFY(!job->isFinished());
+            QCOMPARE(h.results.count(), 0);
+            job->answerPassword(PasswordAnswer{QStringLiteral("user"), false, false});
+            QVERIFY(asked.wait(10000));
+            QCOMPARE(asked.last().at(0).toString(), files[1]);
+            job->answerPassword(PasswordAnswer{});
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(job->report().message, QStringLiteral("Done."));
+            QCOMPARE(h.results.count(), 2); // locked.pdf is a.pdf locked: duplicates dropped
+        }
+        {
+            h.results.clear();
+            auto job = makeJob();
+            QSignalSpy asked(job.get(), &ExtractionJob::passwordWanted);
+            QSignalSpy finished(job.get(), &ExtractionJob::finished);
+            job->start();
+            QVERIFY(asked.wait(10000));
+            job->cancel();
+            QCoreApplication::processEvents();
+            QVERIFY(!job->isFinished());
+            job->answerPassword(PasswordAnswer{QStringLiteral("user"), false, false});
+            QVERIFY(finished.size() == 1 || finished.wait(10000));
+            QCOMPARE(job->report().end, RunEnd::Stopped);
+            QCOMPARE(job->report().message, QStringLiteral("Stopped."));
+            QCOMPARE(asked.size(), 1);
+        }
+    }
+
+    // Texts are matched away from the job's thread: a stop reaches a mode that is still reading,
+    // and the rows it gave so far stay.
+    void aStopReachesAReadingUnderWay() {
+        class Endless final : public ExtractionMode {
+        public:
+            QString location() const override { return QStringLiteral("in test "); }
+            std::optional<ReadError> extract(const TextSource &, const Emit &emit,
+                                             const StopFlag *stop) const override {
+                const QString row = QStringLiteral("again");
+                for (int i = 0; i < 2000000; ++i) {
+                    if (stop && stop->load()) {
+                        sawStop = true;
+                        break;
+                    }
+                    emit(row, 1);
+                }
+                return std::nullopt;
+            }
+            mutable std::atomic<bool> sawStop{false};
+        };
+        RunHarness h;
+        h.keepDuplicates = true;
+        h.sources.append(path(QStringLiteral("a.pdf")));
+        Endless mode;
+        h.onStart = [&](ExtractionJob &job) {
+            connect(&h.results, &QAbstractItemModel::rowsInserted, &job, [&job] { job.cancel(); },
+                    Qt::SingleShotConnection);
+        };
+        const RunReport report = h.run(mode);
+        QCOMPARE(report.end, RunEnd::Stopped);
+        QVERIFY(mode.sawStop);
+        QVERIFY(h.results.count() > 0);
+        QVERIFY(h.results.count() < 2000000);
+        QCOMPARE(h.prompts.messages, QStringList{QStringLiteral("Stopped.")});
+    }
+
     void failuresAreNamedAndTheRunGoesOn() {
         RunHarness h;
         const QStringList files{
