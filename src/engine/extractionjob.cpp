@@ -149,6 +149,7 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
     : QObject(parent), m_mode(std::move(mode)), m_settings(std::move(settings)), m_rows(rows),
       m_progress(progress), m_conversions(std::move(converter)),
       m_reports(std::make_unique<Reports>(*this)), m_stopReading(std::make_shared<StopFlag>(false)),
+      m_readingTasks(std::make_shared<ReadingTasks>()),
       m_wakeup(std::make_shared<JobWakeup>(this, [this] { schedule(); })), m_wait(progress) {
     connect(&m_conversions, &JobConversions::ended, this, [this] { schedule(); });
     connect(&m_conversions, &JobConversions::ocrPageBegun, this,
@@ -161,7 +162,9 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
 
 ExtractionJob::~ExtractionJob() {
     m_wakeup->forget();
+    // The readings stop at their next block; nothing of the job's is used once it is gone.
     m_stopReading->store(true);
+    m_readingTasks->waitForAll();
 }
 
 void ExtractionJob::start() {
@@ -390,8 +393,9 @@ void ExtractionJob::startReading(int position, int conversion) {
         (taken.converted.textPath.isEmpty() && !taken.converted.fromCache))
         return;
     std::shared_ptr<JobWakeup> wakeup = m_wakeup;
-    taken.reading = std::make_unique<FileReading>(m_mode, taken.converted.text(), m_stopReading,
-                                                  [wakeup] { wakeup->post(); });
+    taken.reading = std::make_unique<FileReading>(
+        m_mode, taken.converted.text(), m_stopReading, [wakeup] { wakeup->post(); },
+        m_readingTasks);
     taken.reading->start();
 }
 

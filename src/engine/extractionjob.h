@@ -19,6 +19,7 @@
 
 class ExtractionMode;
 class JobWakeup;
+class ReadingTasks;
 class ProgressModel;
 class Procedure;
 
@@ -143,6 +144,7 @@ private:
     bool m_stopRequested = false;
     std::optional<QString> m_passwordForRemaining; // chosen at a prompt for the files after it
     std::shared_ptr<StopFlag> m_stopReading;
+    std::shared_ptr<ReadingTasks> m_readingTasks;
     std::shared_ptr<JobWakeup> m_wakeup;
     bool m_scheduled = false;
 

@@ -28,6 +28,24 @@ QThreadPool &readingThreads() {
     return *pool;
 }
 
+void ReadingTasks::begin() {
+    const std::lock_guard lock(m_mutex);
+    ++m_running;
+}
+
+void ReadingTasks::end() {
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_running;
+    }
+    m_ended.notify_all();
+}
+
+void ReadingTasks::waitForAll() {
+    std::unique_lock lock(m_mutex);
+    m_ended.wait(lock, [this] { return m_running == 0; });
+}
+
 struct FileReading::State {
     struct Piece {
         qint64 from = 0; // the piece holds the lines that begin from here
@@ -42,6 +60,7 @@ struct FileReading::State {
     TextSource text;
     std::shared_ptr<const StopFlag> stop;
     Notify notify;
+    std::shared_ptr<ReadingTasks> tasks;
 
     mutable std::mutex mutex;
     std::vector<Piece> pieces;
@@ -183,10 +202,12 @@ struct FileReading::State {
 };
 
 FileReading::FileReading(std::shared_ptr<const ExtractionMode> mode, TextSource text,
-                         std::shared_ptr<const StopFlag> stop, Notify notify, qint64 pieceBytes)
+                         std::shared_ptr<const StopFlag> stop, Notify notify,
+                         std::shared_ptr<ReadingTasks> tasks, qint64 pieceBytes)
     : m_state(std::make_shared<State>(std::move(mode), std::move(text), std::move(stop),
                                       std::move(notify))) {
     State &state = *m_state;
+    state.tasks = tasks ? std::move(tasks) : std::make_shared<ReadingTasks>();
     const std::optional<qint64> length =
         state.mode->readsLinesAlone() ? textLength(state.text) : std::nullopt;
     pieceBytes = std::max<qint64>(1, pieceBytes);
@@ -208,11 +229,20 @@ FileReading::~FileReading() = default;
 void FileReading::start(QThreadPool &pool) {
     const std::shared_ptr<State> state = m_state;
     if (state->whole) {
-        pool.start([state] { state->readWhole(); });
+        state->tasks->begin();
+        pool.start([state] {
+            state->readWhole();
+            state->tasks->end();
+        });
         return;
     }
-    for (size_t index = 0; index < state->pieces.size(); ++index)
-        pool.start([state, index] { state->readPiece(index); });
+    for (size_t index = 0; index < state->pieces.size(); ++index) {
+        state->tasks->begin();
+        pool.start([state, index] {
+            state->readPiece(index);
+            state->tasks->end();
+        });
+    }
 }
 
 std::optional<TextOutcome> FileReading::outcome() const {

@@ -5,8 +5,10 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,21 @@ struct ReadRow {
 
 // The threads that read converted texts, as many as the machine has cores.
 QThreadPool &readingThreads();
+
+// The reading tasks of one owner that have not ended, so that the owner can wait for them before
+// it goes.
+class ReadingTasks final {
+public:
+    void begin();
+    void end();
+    // Returns once every task begun has ended.
+    void waitForAll();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_running = 0;
+};
 
 // One converted text read by a mode on the reading threads: whole, or, when it is large and the
 // mode takes each line alone, in pieces cut at line ends that are read at the same time. The
@@ -37,6 +54,7 @@ public:
     // still given. Pieces are of about pieceBytes.
     FileReading(std::shared_ptr<const ExtractionMode> mode, TextSource text,
                 std::shared_ptr<const StopFlag> stop, Notify notify,
+                std::shared_ptr<ReadingTasks> tasks = nullptr,
                 qint64 pieceBytes = DefaultPieceBytes);
     ~FileReading();
 
