@@ -71,6 +71,14 @@ public:
         if (m_service)
             m_service->cancelAll();
     }
+    QByteArray converterIdentity() const override {
+        if (m_settled)
+            return m_service ? m_service->converterIdentity() : QByteArray();
+        // Not settled: the converter it would try first, found without starting it.
+        if (m_choice.useWorkers && !WorkerPool::installedWorker().isEmpty())
+            return WorkerPool::identityOf(WorkerPool::installedWorker());
+        return ProcessPool::identityOf(m_choice.converterPath);
+    }
 
 private:
     ConverterChoice m_choice;

@@ -19,7 +19,8 @@ struct ConverterChoice {
 // The service that converts as chosen: the workers where they are asked for and run here, else
 // pdftotext processes. Which one is settled at the first conversion (the workers are tried then),
 // so a run that finds every text in the cache starts no process at all. A conversion that
-// nothing can do ends as not started.
+// nothing can do ends as not started. Until it settles, its converterIdentity is that of the
+// converter it would try first.
 std::shared_ptr<ConversionService> makeConversionService(const ConverterChoice &choice);
 
 // The service that does the conversions of one made by makeConversionService, settling it now;
