@@ -1,6 +1,7 @@
 // tessaline-cli: the rows, the JSON object and lines, passwords, exit statuses and usage errors;
 // rows that reach a pipe while the run goes on, a reader that leaves early, lists of files read
-// from standard input, and the progress line on a terminal.
+// from standard input, the progress line on a terminal, and a run from its cache folder that
+// starts no process.
 #include "cli/progressline.h"
 #include "cli/rowprinter.h"
 #include "cliharness.h"
@@ -698,6 +699,93 @@ private Q_SLOTS:
         QVERIFY(!err.contains('\r'));
     }
 
+    // A second run whose every text and failure is in the cache folder starts no process at all,
+    // not even the workers' check, and prints what the first printed: the same rows, the same
+    // files named for the same reasons, the same status.
+    void aRunFromTheCacheFolderStartsNoProcess_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("workers") << QStringList();
+        QTest::newRow("named workers, lines of JSON") << QStringList{
+            QStringLiteral("--converter"), QStringLiteral("workers"), QStringLiteral("--jsonl")};
+        QTest::newRow("pdftotext, JSON") << QStringList{
+            QStringLiteral("--converter"), QStringLiteral("pdftotext"), QStringLiteral("--json")};
+    }
+    void aRunFromTheCacheFolderStartsNoProcess() {
+        QFETCH(QStringList, options);
+        const Installed cli =
+            installWithRecordingConverters(QString::fromUtf8(QTest::currentDataTag()));
+        if (options.contains(QStringLiteral("pdftotext")))
+            options << QStringLiteral("--converter-program") << cli.pdftotext;
+        writeFile(path(QStringLiteral("broken.pdf")), "%PDF-1.4\nthis is cut short");
+        writeFile(path(QStringLiteral("not-a-pdf.pdf")), "GIF89a this is a picture");
+        writeFile(path(QStringLiteral("no-pages.pdf")),
+                  assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                               "<< /Type /Pages /Kids [] /Count 0 >>"}));
+        const QStringList arguments =
+            options +
+            QStringList{QStringLiteral("--cache-dir"),        cli.folder + QStringLiteral("/cache"),
+                        path(QStringLiteral("a.pdf")),        path(QStringLiteral("broken.pdf")),
+                        path(QStringLiteral("locked.pdf")),   path(QStringLiteral("not-a-pdf.pdf")),
+                        path(QStringLiteral("no-pages.pdf")), path(QStringLiteral("b.pdf"))};
+        const Ran first = runProgram(cli.program, arguments);
+        QCOMPARE(first.status, 1);
+        const QByteArray failures = first.out + first.err;
+        for (const char *named : {"broken.pdf", "locked.pdf", "not-a-pdf.pdf", "no-pages.pdf"})
+            QVERIFY2(failures.contains(named), failures.constData());
+        QVERIFY(first.out.contains("third line"));
+        const QByteArray started = readAll(cli.starts);
+        QVERIFY(!started.isEmpty());
+
+        const Ran second = runProgram(cli.program, arguments);
+        QCOMPARE(readAll(cli.starts), started);
+        QCOMPARE(second.status, first.status);
+        QCOMPARE(second.out, first.out);
+        QCOMPARE(second.err, first.err);
+    }
+
+    // A protected file remembered as such is tried again when a password is given, and what a
+    // run with a password finds is never remembered: a wrong password is tried each time.
+    void aProtectedFileIsTriedAgainWithAPassword() {
+        const Installed cli = installWithRecordingConverters(QStringLiteral("protected"));
+        const QString folder = cli.folder + QStringLiteral("/cache");
+        const QStringList arguments{QStringLiteral("--jobs"), QStringLiteral("1"),
+                                    QStringLiteral("--cache-dir"), folder,
+                                    path(QStringLiteral("locked.pdf"))};
+        const auto starts = [&cli] { return readAll(cli.starts).count('\n'); };
+        const auto remembered = [&folder] {
+            return QDir(folder).entryList({QStringLiteral("*.fail")}, QDir::Files).size();
+        };
+        const Ran locked = runProgram(cli.program, arguments);
+        QCOMPARE(locked.status, 1);
+        QVERIFY(locked.err.contains(RunReasons::Protected.toUtf8()));
+        const qsizetype firstStarts = starts();
+        QVERIFY(firstStarts > 0);
+        QCOMPARE(remembered(), 1);
+        QCOMPARE(runProgram(cli.program, arguments).err, locked.err);
+        QCOMPARE(starts(), firstStarts);
+
+        const QStringList right =
+            QStringList{QStringLiteral("--password-file"), path(QStringLiteral("right.pw"))} +
+            arguments;
+        const Ran opened = runProgram(cli.program, right);
+        QCOMPARE(opened.status, 0);
+        QCOMPARE(opened.out, QByteArray("first line\nsecond line\n"));
+        QVERIFY(starts() > firstStarts);
+
+        const QStringList wrong =
+            QStringList{QStringLiteral("--password-file"), path(QStringLiteral("wrong.pw"))} +
+            arguments;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const qsizetype before = starts();
+            const Ran refused = runProgram(cli.program, wrong);
+            QCOMPARE(refused.status, 1);
+            QVERIFY2(refused.err.contains(RunReasons::WrongPassword.toUtf8()),
+                     refused.err.constData());
+            QVERIFY(starts() > before);
+        }
+        QCOMPARE(remembered(), 1);
+    }
+
 private:
     QString path(const QString &name) const {
         return m_dir.filePath(name);
@@ -707,6 +795,54 @@ private:
         pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), m_marker});
         pgrep.waitForFinished();
         return pgrep.exitCode() == 0;
+    }
+
+    // A copy of the command line in a folder of its own, beside a worker that writes each of its
+    // starts to a file and runs the real one; a pdftotext that does the same.
+    struct Installed {
+        QString folder;
+        QString program;
+        QString pdftotext;
+        QString starts;
+    };
+    Installed installWithRecordingConverters(const QString &name) const {
+        Installed installed;
+        installed.folder = path(QStringLiteral("installed ") + name);
+        QDir().mkpath(installed.folder);
+        installed.program = installed.folder + QStringLiteral("/tessaline-cli");
+        installed.pdftotext = installed.folder + QStringLiteral("/pdftotext");
+        installed.starts = installed.folder + QStringLiteral("/starts");
+        QFile::copy(QStringLiteral(TESSALINE_CLI), installed.program);
+        const QByteArray record =
+            "#!/bin/sh\necho \"$0 $*\" >> '" + QFile::encodeName(installed.starts) + "'\nexec ";
+        writeFile(installed.folder + QStringLiteral("/tessaline-convert"),
+                  record + "'" TESSALINE_CONVERT "' \"$@\"\n");
+        writeFile(installed.pdftotext, record + "pdftotext \"$@\"\n");
+        for (const QString &program :
+             {installed.folder + QStringLiteral("/tessaline-convert"), installed.pdftotext})
+            QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return installed;
+    }
+
+    struct Ran {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    static Ran runProgram(const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        Ran ran;
+        if (!process.waitForFinished(120000))
+            return ran;
+        ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        ran.out = process.readAllStandardOutput();
+        ran.err = process.readAllStandardError();
+        return ran;
+    }
+    static QByteArray readAll(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir m_dir;

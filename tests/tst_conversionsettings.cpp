@@ -157,8 +157,47 @@ private Q_SLOTS:
         QCOMPARE(setup.ocrLanguage, ocr ? QStringLiteral("deu") : QString());
     }
 
+    // The cache names the converter without starting it, as the service it settles on names
+    // itself: the workers and pdftotext are two converters, and a program changed is another.
+    void theConverterIsNamedWithoutStartingIt_data() {
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("workers") << QStringLiteral("workers");
+        QTest::newRow("pdftotext") << QStringLiteral("pdftotext");
+        QTest::newRow("another program") << QStringLiteral("another program");
+    }
+    void theConverterIsNamedWithoutStartingIt() {
+        QFETCH(QString, converter);
+        ConverterPaths paths;
+        QVERIFY(paths.locate());
+        ConversionSettings settings;
+        const QString program = m_dir.filePath(QStringLiteral("converter"));
+        if (converter != QLatin1String("workers"))
+            settings.converter = ConversionSettings::Converter::Pdftotext;
+        if (converter == QLatin1String("another program")) {
+            writeFile(program, "#!/bin/sh\nexec pdftotext \"$@\"\n");
+            QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+            settings.converterProgram = program;
+            QVERIFY(paths.useProgram(program));
+        }
+        const ConverterSetup setup = makeConverterSetup(settings, paths, nullptr);
+        const QByteArray named = setup.service->converterIdentity();
+        QVERIFY(!named.isEmpty());
+        QVERIFY(!hasSettled(setup.service.get()));
+        QVERIFY(!m_converterNames.contains(named));
+        m_converterNames << named;
+        QVERIFY(settledService(setup.service.get()));
+        QCOMPARE(setup.service->converterIdentity(), named);
+        if (converter == QLatin1String("another program")) {
+            writeFile(program, "#!/bin/sh\n# rebuilt\nexec pdftotext \"$@\"\n");
+            QVERIFY(setup.service->converterIdentity() != named);
+            QVERIFY(!setup.service->converterIdentity().isEmpty());
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
+    QByteArrayList m_converterNames;
 };
 
 QTEST_MAIN(TestConversionSettings)

@@ -1,6 +1,9 @@
 // The texts kept on disk between sessions: a damaged one is never served, a long one is read as
 // it stands rather than into memory, and the folder keeps to its budget in blocks and in number,
-// whatever the dates of its texts.
+// whatever the dates of its texts. The files a converter could not read for a reason of their own
+// are remembered for that converter and that file as it stands, never for a request with a
+// password.
+#include "conversion/cachingservice.h"
 #include "conversion/conversionservice.h"
 #include "conversion/textcache.h"
 #include "engine/textfiles.h"
@@ -12,8 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -60,6 +67,45 @@ qint64 blockBytes(const QString &folder) {
 bool setFileTime(const QString &path, qint64 seconds) {
     const struct timespec times[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+QStringList failureEntries(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.fail")}, QDir::Files);
+}
+
+// A converter with a name of its own that ends every conversion as told, counting its starts.
+class EndingService final : public ConversionService {
+public:
+    int parallelism() const override { return 1; }
+    quint64 start(const ConversionRequest &request, const QString &textPath) override {
+        Q_UNUSED(request)
+        ++starts;
+        const quint64 ticket = newTicket();
+        if (end == ConversionFailure::None)
+            writeFile(textPath, "a text\n");
+        QTimer::singleShot(0, this, [this, ticket, end = end] { complete(ticket, end); });
+        return ticket;
+    }
+    void cancel(quint64 ticket) override { forget(ticket); }
+    void cancelAll() override {}
+    QByteArray converterIdentity() const override { return identity; }
+
+    ConversionFailure end = ConversionFailure::None;
+    QByteArray identity = "a converter, version 1";
+    int starts = 0;
+};
+
+// How one conversion through service ended; its text, if any, goes.
+ConversionFailure conversionEnd(ConversionService &service, const ConversionRequest &request,
+                                const QString &textPath) {
+    QSignalSpy finished(&service, &ConversionService::finished);
+    const quint64 ticket = service.start(request, textPath);
+    std::optional<ConversionFailure> end = service.take(ticket);
+    while (!end && finished.wait(10000))
+        end = service.take(ticket);
+    service.takeText(ticket);
+    QFile::remove(textPath);
+    return end.value_or(ConversionFailure::Cancelled);
 }
 
 struct CliRun {
@@ -317,6 +363,199 @@ private Q_SLOTS:
         // Every text dated later has gone, the one dated latest too.
         for (int i = 0; i < 3; ++i)
             QVERIFY(!QFile::exists(entryPath(folder, keyOf(i))));
+    }
+
+    // Only the failures that are the file's own are remembered, those the same converter gives
+    // again: asked again, such a file ends at once with the same failure and no converter
+    // started. Nothing is remembered of a request with a password, and a request with one is
+    // always tried: a password may open what none did.
+    void onlyLastingFailuresAreRemembered_data() {
+        QTest::addColumn<ConversionFailure>("end");
+        QTest::addColumn<bool>("remembered");
+        using F = ConversionFailure;
+        QTest::newRow("protected") << F::Protected << true;
+        QTest::newRow("not a PDF") << F::NotPdf << true;
+        QTest::newRow("damaged") << F::Damaged << true;
+        QTest::newRow("no pages") << F::NoPages << true;
+        QTest::newRow("missing") << F::Missing << false;
+        QTest::newRow("no permission") << F::NoPermission << false;
+        QTest::newRow("not started") << F::NotStarted << false;
+        QTest::newRow("password not passed") << F::PasswordNotPassed << false;
+        QTest::newRow("out of memory") << F::OutOfMemory << false;
+        QTest::newRow("text not written") << F::TextNotWritten << false;
+        QTest::newRow("crashed") << F::Crashed << false;
+        QTest::newRow("timed out") << F::TimedOut << false;
+        QTest::newRow("cancelled") << F::Cancelled << false;
+        QTest::newRow("OCR unavailable") << F::OcrUnavailable << false;
+        QTest::newRow("changed while read") << F::ChangedWhileRead << false;
+    }
+    void onlyLastingFailuresAreRemembered() {
+        QFETCH(ConversionFailure, end);
+        QFETCH(bool, remembered);
+        QCOMPARE(TextCache::isLastingFailure(end), remembered);
+        const QString folder =
+            path(QStringLiteral("failures ") + QString::fromUtf8(QTest::currentDataTag()));
+        TextCache cache(0);
+        QVERIFY(cache.setDiskFolder(folder));
+        auto converter = std::make_shared<EndingService>();
+        converter->end = end;
+        CachingService service(converter, cache);
+        const QString text = path(QStringLiteral("failure.txt"));
+        const ConversionRequest request(path(QStringLiteral("kept.pdf")));
+        QCOMPARE(conversionEnd(service, request, text), end);
+        cache.waitForDisk();
+        QCOMPARE(failureEntries(folder).size(), remembered ? 1 : 0);
+        QCOMPARE(conversionEnd(service, request, text), end);
+        QCOMPARE(converter->starts, remembered ? 1 : 2);
+
+        const ConversionRequest withPassword(path(QStringLiteral("kept.pdf")),
+                                             QStringLiteral("a guess"));
+        QCOMPARE(conversionEnd(service, withPassword, text), end);
+        cache.waitForDisk();
+        QCOMPARE(conversionEnd(service, withPassword, text), end);
+        QCOMPARE(converter->starts, remembered ? 3 : 4);
+        QCOMPARE(failureEntries(folder).size(), remembered ? 1 : 0);
+    }
+
+    // A remembered failure is the word of one converter on one file as it stood, for the pages
+    // and OCR language asked for: another converter, or the file changed or replaced, or
+    // another request, converts again. A later session finds it too.
+    void aRememberedFailureIsForThatFileAndConverter_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << true;
+        QTest::newRow("another session") << QStringLiteral("another session") << true;
+        QTest::newRow("another converter") << QStringLiteral("another converter") << false;
+        QTest::newRow("an unnamed converter") << QStringLiteral("an unnamed converter") << false;
+        QTest::newRow("the file touched") << QStringLiteral("the file touched") << false;
+        QTest::newRow("the file replaced by a copy")
+            << QStringLiteral("the file replaced by a copy") << false;
+        QTest::newRow("other pages") << QStringLiteral("other pages") << false;
+        QTest::newRow("OCR") << QStringLiteral("OCR") << false;
+    }
+    void aRememberedFailureIsForThatFileAndConverter() {
+        QFETCH(QString, change);
+        QFETCH(bool, reused);
+        const QString name =
+            QStringLiteral("remembered ") + QString::fromUtf8(QTest::currentDataTag());
+        const QString file = path(name + QStringLiteral(".pdf"));
+        QVERIFY(QFile::copy(path(QStringLiteral("kept.pdf")), file));
+        const QString folder = path(name);
+        const QString text = path(QStringLiteral("remembered.txt"));
+        auto converter = std::make_shared<EndingService>();
+        converter->end = ConversionFailure::Damaged;
+        if (change == QLatin1String("an unnamed converter"))
+            converter->identity.clear();
+        auto cache = std::make_unique<TextCache>(0);
+        QVERIFY(cache->setDiskFolder(folder));
+        auto service = std::make_unique<CachingService>(converter, *cache);
+        ConversionRequest request(file);
+        QCOMPARE(conversionEnd(*service, request, text), ConversionFailure::Damaged);
+        cache->waitForDisk();
+
+        if (change == QLatin1String("another session")) {
+            service.reset();
+            cache = std::make_unique<TextCache>(0);
+            QVERIFY(cache->setDiskFolder(folder));
+            service = std::make_unique<CachingService>(converter, *cache);
+        } else if (change == QLatin1String("another converter")) {
+            converter->identity = "a converter, version 2";
+        } else if (change == QLatin1String("the file touched")) {
+            QVERIFY(setFileTime(file, 1000000000));
+        } else if (change == QLatin1String("the file replaced by a copy")) {
+            // As cp -p and a rename leave it: the same bytes and modification time.
+            struct stat before {};
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
+            const QString copy = file + QStringLiteral(".new");
+            QVERIFY(QFile::copy(file, copy));
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) == 0);
+            QVERIFY(::rename(QFile::encodeName(copy).constData(),
+                             QFile::encodeName(file).constData()) == 0);
+        } else if (change == QLatin1String("other pages")) {
+            request.pages = PageRange::firstPages(1);
+        } else if (change == QLatin1String("OCR")) {
+            request.ocrLanguage = QStringLiteral("eng");
+        }
+        QCOMPARE(conversionEnd(*service, request, text), ConversionFailure::Damaged);
+        QCOMPARE(converter->starts, reused ? 1 : 2);
+        cache->waitForDisk();
+        if (change == QLatin1String("an unnamed converter"))
+            QVERIFY(failureEntries(folder).isEmpty());
+    }
+
+    // Remembered failures take their blocks and places in the folder as texts do, go with the
+    // texts used longest ago, and "Clear Cache" removes them with the texts.
+    void rememberedFailuresKeepToTheFolderAndAreCleared() {
+        const QString folder = path(QStringLiteral("failures kept"));
+        constexpr qint64 Budget = 64 * 1024;
+        TextCache cache(0);
+        cache.setDiskBudget(Budget);
+        QVERIFY(cache.setDiskFolder(folder));
+        const QByteArray converter = "a converter";
+        cache.store(keyOf(0), "a text\n", true);
+        for (int i = 1; i < 60; ++i) {
+            cache.storeFailure(keyOf(i), converter, ConversionFailure::Damaged);
+            cache.waitForDisk();
+            QVERIFY(entries(folder).size() + failureEntries(folder).size() <= Budget / 4096);
+        }
+        QCOMPARE(entries(folder).size(), 0);
+        QVERIFY(failureEntries(folder).size() >= 8);
+        QCOMPARE(cache.findFailure(keyOf(59), converter), ConversionFailure::Damaged);
+        QVERIFY(!cache.findFailure(keyOf(59), "another converter"));
+        QVERIFY(!cache.findFailure(keyOf(1), converter)); // gone first
+        // Failures that are not the file's own are never kept.
+        cache.storeFailure(keyOf(60), converter, ConversionFailure::TimedOut);
+        cache.waitForDisk();
+        QVERIFY(!cache.findFailure(keyOf(60), converter));
+
+        qint64 blocks = 0;
+        for (const QString &name : failureEntries(folder)) {
+            struct stat status {};
+            QVERIFY(::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &status) ==
+                    0);
+            QCOMPARE(qint64(status.st_size), TextCache::DiskFailureBytes);
+            blocks += std::max(qint64(status.st_blocks) * 512, qint64(status.st_size));
+        }
+        QCOMPARE(cache.diskBytes(), blocks);
+        QCOMPARE(cache.clearDisk(), blocks);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QVERIFY(!cache.findFailure(keyOf(59), converter));
+    }
+
+    // A remembered failure cut short, damaged or of another format is not believed: it goes,
+    // and the file is converted again.
+    void aDamagedFailureIsNotBelieved_data() {
+        QTest::addColumn<int>("at"); // the byte changed; -1: the entry cut short
+        QTest::newRow("cut short") << -1;
+        QTest::newRow("another format") << 0;
+        QTest::newRow("another version") << 4;
+        QTest::newRow("another failure") << 8;
+        QTest::newRow("another converter") << 20;
+        QTest::newRow("its checksum") << 50;
+    }
+    void aDamagedFailureIsNotBelieved() {
+        QFETCH(int, at);
+        const QString folder =
+            path(QStringLiteral("damaged failure ") + QString::fromUtf8(QTest::currentDataTag()));
+        TextCache cache(0);
+        QVERIFY(cache.setDiskFolder(folder));
+        cache.storeFailure(keyOf(1), "a converter", ConversionFailure::NoPages);
+        cache.waitForDisk();
+        QCOMPARE(failureEntries(folder).size(), 1);
+        QFile entry(QDir(folder).filePath(failureEntries(folder).first()));
+        QVERIFY(entry.open(QIODevice::ReadWrite));
+        if (at < 0) {
+            QVERIFY(entry.resize(TextCache::DiskFailureBytes - 1));
+        } else {
+            QByteArray bytes = entry.readAll();
+            bytes[at] = char(bytes[at] ^ 1);
+            QVERIFY(entry.seek(0));
+            QCOMPARE(entry.write(bytes), bytes.size());
+        }
+        entry.close();
+        QVERIFY(!cache.findFailure(keyOf(1), "a converter"));
+        QVERIFY(failureEntries(folder).isEmpty());
     }
 
 private:

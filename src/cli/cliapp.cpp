@@ -20,9 +20,12 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -55,11 +58,38 @@ int printList(const ListOptions &options, const SourceFileList &sources, bool in
     return incomplete ? ExitStatus::SomeNotRead : ExitStatus::AllRead;
 }
 
+// The workers the command line must convert with (named, or for OCR), found unable to run when
+// the first file needed a converter: what is under way stops at once, nothing more is printed,
+// and the program says why. A run whose every text and failure is kept needs no converter, and
+// checks none.
+struct WorkersRefused {
+    std::optional<WorkerPool::Check> check;
+    std::function<void()> stop; // ends the run under way, from the event loop
+};
+
+// Says why the workers cannot be used: the exit status.
+int reportRefusal(const WorkerPool::Check &found, QTextStream &err) {
+    // A worker of another protocol runs, but would read this program's requests wrong.
+    if (found.runs && found.protocol > 0 && !found.fits)
+        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert speaks "
+                              "protocol %1; this program speaks protocol %2")
+                   .arg(found.protocol)
+                   .arg(WorkerPool::protocol())
+            << Qt::endl;
+    else
+        err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
+                              "found or does not run here")
+            << Qt::endl;
+    return ExitStatus::SomeNotRead;
+}
+
 // Finds the converter the options name and makes what the preview or the run converts with:
-// std::nullopt when it is ready, else the exit status, said on err.
+// std::nullopt when it is ready, else the exit status, said on err. The workers are checked
+// when the first file needs them; refused tells of workers that must be used and cannot.
 std::optional<int> setUpConverter(const CliOptions &options, ConverterPaths &paths,
-                                  TextCache &cache, ConverterSetup &converter, QTextStream &err) {
-    const ConversionSettings &settings = options.conversion;
+                                  TextCache &cache, ConverterSetup &converter,
+                                  WorkersRefused &refused, QTextStream &err) {
+    ConversionSettings settings = options.conversion;
     if (settings.converterProgram) {
         if (!paths.useProgram(*settings.converterProgram)) {
             err << QStringLiteral("tessaline-cli: ") << paths.problem() << Qt::endl;
@@ -72,24 +102,14 @@ std::optional<int> setUpConverter(const CliOptions &options, ConverterPaths &pat
         return ExitStatus::SomeNotRead;
     }
     // Workers when they can start; pdftotext processes otherwise, unless workers were named.
+    settings.workersOnly =
+        settings.usesWorkers() && (options.converterNamed || !settings.ocrLanguage.isEmpty());
     converter = makeConverterSetup(settings, paths, settings.keepText ? &cache : nullptr);
-    const bool useWorkers = settings.usesWorkers();
-    if (useWorkers && (options.converterNamed || !settings.ocrLanguage.isEmpty()) &&
-        !qobject_cast<WorkerPool *>(settledService(converter.service.get()))) {
-        // A worker of another protocol runs, but would read this program's requests wrong.
-        const WorkerPool::Check found = WorkerPool::check(WorkerPool::installedWorker());
-        if (found.runs && found.protocol > 0 && !found.fits)
-            err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert speaks "
-                                  "protocol %1; this program speaks protocol %2")
-                       .arg(found.protocol)
-                       .arg(WorkerPool::protocol())
-                << Qt::endl;
-        else
-            err << QStringLiteral("tessaline-cli: the converter worker tessaline-convert was not "
-                                  "found or does not run here")
-                << Qt::endl;
-        return ExitStatus::SomeNotRead;
-    }
+    onWorkersRefused(*converter.service, [&refused](const WorkerPool::Check &found) {
+        refused.check = found;
+        if (refused.stop)
+            refused.stop();
+    });
     if (!useCacheFolderAsSet(cache, settings))
         err << QStringLiteral("tessaline-cli: the cache folder ") << settings.cacheFolder
             << QStringLiteral(" is not used: ") << cache.diskProblem() << Qt::endl;
@@ -98,7 +118,8 @@ std::optional<int> setUpConverter(const CliOptions &options, ConverterPaths &pat
 
 // Prints the preview of one PDF in place of a run.
 int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
-                   const TerminationSignals &termination, QTextStream &out, QTextStream &err) {
+                   const WorkersRefused &refused, const TerminationSignals &termination,
+                   QTextStream &out, QTextStream &err) {
     ConsolePrompts prompts(err);
     answerPasswords(prompts, options);
     PreviewJob preview(options.previewPath, options.password.has_value(), converter, nullptr);
@@ -106,7 +127,9 @@ int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
     preview.setPageMarkers(options.pageColumn);
     int status = ExitStatus::SomeNotRead;
     QObject::connect(&preview, &PreviewJob::finished, [&](const FilePreview &shown) {
-        status = printPreview(shown, out, err);
+        // The workers that had to read it cannot: that is said in place of the preview.
+        if (!refused.check)
+            status = printPreview(shown, out, err);
         QCoreApplication::exit(0);
     });
     QObject::connect(&termination, &TerminationSignals::received, &preview, &PreviewJob::cancel);
@@ -115,6 +138,8 @@ int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
         preview.cancel();
     if (!preview.isFinished())
         QCoreApplication::exec();
+    if (refused.check)
+        return reportRefusal(*refused.check, err);
     if (const int stopped = stoppedStatus())
         return stopped;
     return status;
@@ -122,8 +147,8 @@ int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
 
 // Runs the extraction over files and prints its rows as they come.
 int extract(const CliOptions &options, const QStringList &files, bool incomplete,
-            const ConverterSetup &converter, const TerminationSignals &termination,
-            QTextStream &out, QTextStream &err) {
+            const ConverterSetup &converter, WorkersRefused &refused,
+            const TerminationSignals &termination, QTextStream &out, QTextStream &err) {
     ConsolePrompts prompts(err);
     answerPasswords(prompts, options);
     // Rows are printed as each file is read; a table is kept only when something needs them all.
@@ -172,6 +197,12 @@ int extract(const CliOptions &options, const QStringList &files, bool incomplete
             endForReader();
     };
     const OutputWatch watch(descriptorOf(out), &run, endForReader);
+    // Workers that must read the files cannot: nothing more is printed, and the run ends.
+    refused.stop = [&printer, &run] {
+        printer.stop();
+        QTimer::singleShot(0, &run, [&run] { run.abandon(); });
+    };
+    const auto forgetRun = qScopeGuard([&refused] { refused.stop = {}; });
 
     run.start();
     if (stoppedStatus())
@@ -179,6 +210,8 @@ int extract(const CliOptions &options, const QStringList &files, bool incomplete
     if (!run.isFinished())
         QCoreApplication::exec();
     progressLine.finish();
+    if (refused.check)
+        return reportRefusal(*refused.check, err);
     const RunReport &report = run.report();
 
     // A run that did not start was refused by a mode's input check or had nothing to read.
@@ -230,10 +263,12 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     ConverterPaths paths;
     // Nothing in memory: a run reads each file once, so only the folder on disk serves again.
     TextCache cache(0);
+    WorkersRefused refused;
     ConverterSetup converter;
-    if (const std::optional<int> status = setUpConverter(options, paths, cache, converter, err))
+    if (const std::optional<int> status =
+            setUpConverter(options, paths, cache, converter, refused, err))
         return *status;
     if (!options.previewPath.isEmpty())
-        return printPreviewOf(options, converter, termination, out, err);
-    return extract(options, sources.paths(), incomplete, converter, termination, out, err);
+        return printPreviewOf(options, converter, refused, termination, out, err);
+    return extract(options, sources.paths(), incomplete, converter, refused, termination, out, err);
 }

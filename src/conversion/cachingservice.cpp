@@ -21,16 +21,29 @@ quint64 CachingService::start(const ConversionRequest &request, const QString &t
     const quint64 ticket = newTicket();
     const QByteArray key = TextCache::keyFor(request);
     // A text at hand is read where it is: no converter starts and no file is written.
-    if (std::optional<TextSource> text = m_cache.find(key, request.password.isEmpty())) {
+    const bool lasting = request.password.isEmpty();
+    if (std::optional<TextSource> text = m_cache.find(key, lasting)) {
         m_found.emplace(ticket, std::move(*text));
         complete(ticket, ConversionFailure::None);
         return ticket;
+    }
+    // So does a file this converter could not read: it would only fail again. The converter is
+    // named without being started.
+    if (lasting && m_cache.usesDisk()) {
+        if (const std::optional<ConversionFailure> failure =
+                m_cache.findFailure(key, m_service->converterIdentity())) {
+            complete(ticket, *failure);
+            return ticket;
+        }
     }
     Conversion &conversion = m_conversions[ticket];
     conversion.request = request;
     conversion.textPath = textPath;
     conversion.key = key;
     conversion.inner = m_service->start(request, textPath);
+    // Named once started: the converter the service settled on.
+    if (lasting && m_cache.usesDisk())
+        conversion.converter = m_service->converterIdentity();
     m_byInner[conversion.inner] = ticket;
     // A service that could not take it may have answered already.
     if (const std::optional<ConversionFailure> end = m_service->take(conversion.inner)) {
@@ -52,11 +65,16 @@ void CachingService::ended(quint64 inner) {
 void CachingService::finish(quint64 ticket, ConversionFailure end) {
     const Conversion conversion = m_conversions.at(ticket);
     m_conversions.erase(ticket);
-    // A file that changed while it converted is not kept: its text may be the old one's.
-    if (end == ConversionFailure::None && !conversion.key.isEmpty() &&
-        TextCache::keyFor(conversion.request) == conversion.key)
+    // A file that changed while it converted is not kept: its text may be the old one's, its
+    // failure the old one's.
+    const bool keep = (end == ConversionFailure::None || TextCache::isLastingFailure(end)) &&
+                      !conversion.key.isEmpty() &&
+                      TextCache::keyFor(conversion.request) == conversion.key;
+    if (keep && end == ConversionFailure::None)
         m_cache.storeFile(conversion.key, conversion.textPath,
                           conversion.request.password.isEmpty());
+    else if (keep && conversion.request.password.isEmpty())
+        m_cache.storeFailure(conversion.key, conversion.converter, end);
     complete(ticket, end);
 }
 

@@ -11,7 +11,11 @@ class TextCache;
 
 // Looks in the cache before a conversion starts, and keeps the text of one that gave it. A text
 // at hand ends the conversion at once, no converter started and no file written: takeText()
-// hands it on. A file that changed while it converted is not kept: its text may be the old one's.
+// hands it on. A file the same converter could not read for a reason of its own (see
+// TextCache::isLastingFailure) ends at once with that failure as well, unless the request
+// carries a password: a password may open what none did, and no failure of a request with one
+// is kept. A file that changed while it converted is not kept: its text may be the old one's,
+// its failure the old one's.
 class CachingService final : public ConversionService {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CachingService)
@@ -21,6 +25,7 @@ public:
     ~CachingService() override;
 
     int parallelism() const override { return m_service->parallelism(); }
+    QByteArray converterIdentity() const override { return m_service->converterIdentity(); }
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
     void cancel(quint64 ticket) override;
     void cancelAll() override;
@@ -30,11 +35,12 @@ private:
     struct Conversion {
         ConversionRequest request;
         QString textPath;
-        QByteArray key; // the file as it stood when the conversion started
+        QByteArray key;       // the file as it stood when the conversion started
+        QByteArray converter; // what converts it
         quint64 inner = 0;
     };
     void ended(quint64 inner);
-    // Keeps the text of a conversion that gave one, and ends it.
+    // Keeps the text of a conversion that gave one, or its lasting failure, and ends it.
     void finish(quint64 ticket, ConversionFailure end);
 
     std::shared_ptr<ConversionService> m_service;

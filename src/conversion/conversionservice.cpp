@@ -1,11 +1,33 @@
 #include "conversion/conversionservice.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+
+QByteArray programIdentity(const QString &path) {
+    const QString found =
+        path.contains(QLatin1Char('/')) ? path : QStandardPaths::findExecutable(path);
+    const QString resolved = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    if (resolved.isEmpty())
+        return {};
+    const QByteArray name = QFile::encodeName(resolved);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    QByteArray identity = name;
+    for (const qint64 field : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                               qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
+                               qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+        identity += '\0' + QByteArray::number(field);
+    return identity;
+}
 
 int ConversionService::defaultParallelism() {
     return std::clamp(QThread::idealThreadCount(), 1, MaxParallelism);

@@ -2,6 +2,7 @@
 
 #include "conversion/conversionrequest.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QProcess>
@@ -16,6 +17,11 @@
 #define TESSALINE_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+// The program file at path as it stands now: its resolved path, device, inode, size and
+// modification and change times, so that a program rebuilt, upgraded or replaced is another;
+// empty when there is no such file. A name without a folder is looked for on the PATH.
+QByteArray programIdentity(const QString &path);
 
 // Converts several files at once, in the background. Each conversion has a ticket; its end is
 // told through finished(ticket), and only the one who holds the ticket takes or cancels it, so
@@ -77,6 +83,11 @@ public:
     virtual quint64 startFirst(const ConversionRequest &request, const QString &textPath) {
         return start(request, textPath);
     }
+    // Names the converter that reads the next request, its version and program file, as the
+    // cache remembers the files it could not read by: another converter may read them. Found
+    // without starting anything; empty when the converter has no such name (then nothing it
+    // fails on is remembered).
+    virtual QByteArray converterIdentity() const { return {}; }
 
 Q_SIGNALS:
     void finished(quint64 ticket);

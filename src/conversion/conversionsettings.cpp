@@ -35,8 +35,10 @@ ConverterSetup makeConverterSetup(const ConversionSettings &settings, ConverterP
     ConverterSetup setup;
     setup.paths = &paths;
     setup.cache = cache;
-    const QString madeFor = QStringLiteral("%1/%2/%3/%4/%5")
+    const bool workersOnly = settings.usesWorkers() && settings.workersOnly;
+    const QString madeFor = QStringLiteral("%1/%2/%3/%4/%5/%6")
                                 .arg(settings.usesWorkers())
+                                .arg(workersOnly)
                                 .arg(settings.jobs)
                                 .arg(settings.timeLimitSeconds)
                                 .arg(settings.memoryLimitMegabytes)
@@ -44,9 +46,10 @@ ConverterSetup makeConverterSetup(const ConversionSettings &settings, ConverterP
     if (kept && kept->m_service && kept->m_madeFor == madeFor) {
         setup.service = kept->m_service;
     } else {
-        setup.service = makeConversionService({settings.usesWorkers(), paths.converterPath(),
-                                               settings.jobs, settings.timeLimitSeconds,
-                                               settings.memoryLimitMegabytes, paths.folder()});
+        setup.service =
+            makeConversionService({settings.usesWorkers(), paths.converterPath(), settings.jobs,
+                                   settings.timeLimitSeconds, settings.memoryLimitMegabytes,
+                                   paths.folder(), workersOnly});
         if (kept) {
             kept->m_service = setup.service;
             kept->m_madeFor = madeFor;

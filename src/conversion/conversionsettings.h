@@ -49,6 +49,9 @@ struct ConversionSettings {
     };
 
     Converter converter = Converter::Workers;
+    // With the workers: nothing takes their place where they cannot run (the command line's
+    // named workers, and OCR, which only they have); the service says so when it settles.
+    bool workersOnly = false;
     // A program that takes pdftotext's arguments, run in place of the system's pdftotext and of
     // the workers.
     std::optional<QString> converterProgram;

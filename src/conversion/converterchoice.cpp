@@ -14,14 +14,18 @@ public:
         if (m_settled)
             return m_service.get();
         m_settled = true;
-        if (m_choice.useWorkers && !WorkerPool::installedWorker().isEmpty()) {
-            auto workers =
-                std::make_shared<WorkerPool>(WorkerPool::installedWorker(), m_choice.parallelism);
-            workers->setLogFolder(m_choice.logFolder);
-            if (workers->canStart())
+        if (m_choice.useWorkers) {
+            const QString worker = WorkerPool::installedWorker();
+            if (!worker.isEmpty())
+                m_check = WorkerPool::check(worker);
+            if (m_check.fits) {
+                auto workers = std::make_shared<WorkerPool>(worker, m_choice.parallelism);
+                workers->setLogFolder(m_choice.logFolder);
                 m_service = std::move(workers);
+            }
         }
-        if (!m_service && !m_choice.converterPath.isEmpty())
+        m_refused = !m_service && m_choice.useWorkers && m_choice.workersOnly;
+        if (!m_service && !m_refused && !m_choice.converterPath.isEmpty())
             m_service = std::make_shared<ProcessPool>(m_choice.converterPath, m_choice.parallelism);
         if (m_service) {
             m_service->setTimeLimit(m_choice.timeLimitSeconds);
@@ -34,10 +38,21 @@ public:
             connect(m_service.get(), &ConversionService::pagesCounted, this,
                     &ConversionService::pagesCounted);
         }
+        if (m_refused && m_tellRefused)
+            m_tellRefused(m_check);
         return m_service.get();
     }
 
     bool isSettled() const { return m_settled; }
+
+    void onRefused(std::function<void(const WorkerPool::Check &)> tell) {
+        if (m_settled) {
+            if (m_refused && tell)
+                tell(m_check);
+            return;
+        }
+        m_tellRefused = std::move(tell);
+    }
 
     int parallelism() const override {
         return m_service ? m_service->parallelism() : std::max(1, m_choice.parallelism);
@@ -71,11 +86,25 @@ public:
         if (m_service)
             m_service->cancelAll();
     }
+    QByteArray converterIdentity() const override {
+        if (m_settled)
+            return m_service ? m_service->converterIdentity() : QByteArray();
+        // Not settled: the converter it would try first, found without starting it.
+        if (m_choice.useWorkers) {
+            const QString worker = WorkerPool::installedWorker();
+            if (!worker.isEmpty() || m_choice.workersOnly)
+                return WorkerPool::identityOf(worker);
+        }
+        return ProcessPool::identityOf(m_choice.converterPath);
+    }
 
 private:
     ConverterChoice m_choice;
     std::shared_ptr<ConversionService> m_service;
     bool m_settled = false;
+    WorkerPool::Check m_check; // of the workers, when they were asked for
+    bool m_refused = false;    // the workers alone were asked for, and cannot run
+    std::function<void(const WorkerPool::Check &)> m_tellRefused;
 };
 
 } // namespace
@@ -85,6 +114,12 @@ std::shared_ptr<ConversionService> makeConversionService(const ConverterChoice &
     service->setTimeLimit(choice.timeLimitSeconds);
     service->setMemoryLimit(choice.memoryLimitMegabytes);
     return service;
+}
+
+void onWorkersRefused(ConversionService &service,
+                      std::function<void(const WorkerPool::Check &)> tell) {
+    if (auto *deferred = dynamic_cast<SettledOnFirstUse *>(&service))
+        deferred->onRefused(std::move(tell));
 }
 
 ConversionService *settledService(ConversionService *service) {

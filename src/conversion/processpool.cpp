@@ -48,6 +48,11 @@ ConversionFailure ProcessPool::failureFor(int exitCode, const QString &pdfPath) 
     return looksEncrypted(pdfPath) ? ConversionFailure::Protected : ConversionFailure::Damaged;
 }
 
+QByteArray ProcessPool::identityOf(const QString &converterPath) {
+    const QByteArray program = programIdentity(converterPath);
+    return program.isEmpty() ? QByteArray() : "pdftotext arguments" + ('\0' + program);
+}
+
 ProcessPool::~ProcessPool() {
     cancelAll();
 }

@@ -22,6 +22,11 @@ public:
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
     void cancel(quint64 ticket) override;
     void cancelAll() override;
+    QByteArray converterIdentity() const override { return identityOf(m_converterPath); }
+
+    // The converter program at converterPath as converterIdentity names it, found without
+    // running it; empty when there is no such program.
+    static QByteArray identityOf(const QString &converterPath);
 
 private:
     struct Pending {

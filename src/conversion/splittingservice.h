@@ -32,6 +32,7 @@ public:
     quint64 start(const ConversionRequest &request, const QString &textPath) override;
     void cancel(quint64 ticket) override;
     void cancelAll() override;
+    QByteArray converterIdentity() const override { return m_service->converterIdentity(); }
 
 private:
     // One more range of pages of a long document, converted beside the first.

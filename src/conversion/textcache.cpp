@@ -12,9 +12,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -32,10 +34,10 @@ void addNumber(QCryptographicHash &hash, qint64 number) {
     hash.addData(QByteArrayView("\0", 1));
 }
 
-// The names this cache gives its texts, and the half-written ones it may leave.
+// The names this cache gives its texts and failures, and the half-written ones it may leave.
 bool isCacheFileName(const QString &name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^[0-9a-f]{64}\\.txt(\\.part-[0-9]+)?$"));
+        QStringLiteral("^[0-9a-f]{64}\\.(txt|fail)(\\.part-[0-9]+)?$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -168,6 +170,64 @@ QByteArray diskHeader(qint64 length, quint64 checksum) {
     qToLittleEndian<quint64>(quint64(length), header.data() + 8);
     qToLittleEndian<quint64>(checksum, header.data() + 16);
     return header;
+}
+
+// A failure on disk: a magic word with the format's version, the failure's number, the digest of
+// the converter's name and a checksum of the bytes before it, little-endian. Failures are kept
+// by numbers of their own: the enumeration's order may change, what is on disk may not.
+constexpr char FailureMagic[4] = {'T', 's', 'l', 'F'};
+constexpr quint32 FailureVersion = 1;
+constexpr qint64 FailureChecked = 44; // the bytes the checksum covers
+static_assert(TextCache::DiskFailureBytes == FailureChecked + 8);
+constexpr std::pair<ConversionFailure, quint32> FailureNumbers[] = {
+    {ConversionFailure::Protected, 1},
+    {ConversionFailure::NotPdf, 2},
+    {ConversionFailure::Damaged, 3},
+    {ConversionFailure::NoPages, 4},
+};
+
+QByteArray converterDigest(const QByteArray &converter) {
+    return QCryptographicHash::hash(converter, QCryptographicHash::Sha256);
+}
+
+quint64 checksumOf(const char *data, qint64 size) {
+    TextChecksum checksum;
+    checksum.add(data, size);
+    return checksum.result();
+}
+
+QByteArray failureEntry(quint32 number, const QByteArray &digest) {
+    QByteArray entry(TextCache::DiskFailureBytes, Qt::Uninitialized);
+    std::memcpy(entry.data(), FailureMagic, sizeof FailureMagic);
+    qToLittleEndian<quint32>(FailureVersion, entry.data() + 4);
+    qToLittleEndian<quint32>(number, entry.data() + 8);
+    std::memcpy(entry.data() + 12, digest.constData(), 32);
+    qToLittleEndian<quint64>(checksumOf(entry.constData(), FailureChecked),
+                             entry.data() + FailureChecked);
+    return entry;
+}
+
+// The failure an entry holds for the converter of digest; std::nullopt when it is damaged, of
+// another format or another converter's.
+std::optional<ConversionFailure> readFailureEntry(const char *entry, const QByteArray &digest) {
+    if (std::memcmp(entry, FailureMagic, sizeof FailureMagic) != 0 ||
+        qFromLittleEndian<quint32>(entry + 4) != FailureVersion ||
+        qFromLittleEndian<quint64>(entry + FailureChecked) != checksumOf(entry, FailureChecked) ||
+        std::memcmp(entry + 12, digest.constData(), 32) != 0)
+        return std::nullopt;
+    const quint32 number = qFromLittleEndian<quint32>(entry + 8);
+    for (const auto &[failure, kept] : FailureNumbers) {
+        if (kept == number)
+            return failure;
+    }
+    return std::nullopt;
+}
+
+// Opens a fresh file beside target for this user alone, never through a link: -1 when it cannot.
+int openTemporary(const QByteArray &target, QByteArray &temporary) {
+    temporary = target + ".part-" + QByteArray::number(::getpid());
+    return ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
 }
 
 constexpr qint64 BlockBytes = 1 << 20;
@@ -455,6 +515,27 @@ QString TextCache::diskPathFor(const QByteArray &key) const {
     return QDir(m_diskFolder).filePath(QString::fromLatin1(key.toHex()) + QStringLiteral(".txt"));
 }
 
+QString TextCache::failurePathFor(const QByteArray &key, const QByteArray &converter) const {
+    // Each converter's word on a file apart: one that could not read it says nothing of another.
+    QCryptographicHash name(QCryptographicHash::Sha256);
+    name.addData(key);
+    name.addData(converterDigest(converter));
+    return QDir(m_diskFolder)
+        .filePath(QString::fromLatin1(name.result().toHex()) + QStringLiteral(".fail"));
+}
+
+void TextCache::removeDamaged(const QByteArray &path, int fd) {
+    // Only the file opened goes, not one stored since.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+        ::unlink(path.constData()) == 0 && m_diskBytes >= 0) {
+        m_diskBytes -= diskUsage(opened);
+        --m_diskEntries;
+    }
+}
+
 std::optional<TextSource> TextCache::openFromDisk(const QByteArray &key) {
     // No link is followed and nothing but a regular file of this user's is read: a pipe would
     // hold the run, a link could point anywhere.
@@ -470,12 +551,7 @@ std::optional<TextSource> TextCache::openFromDisk(const QByteArray &key) {
     // A text cut short, damaged or of another format would pass for the whole one: it goes,
     // and the file is converted again. Only the file opened goes, not one stored since.
     if (status.st_size > DiskHeaderBytes + MaxDiskEntry || !isWholeEntry(fd, status.st_size)) {
-        struct stat named {};
-        if (::lstat(path.constData(), &named) == 0 && named.st_dev == status.st_dev &&
-            named.st_ino == status.st_ino && ::unlink(path.constData()) == 0 && m_diskBytes >= 0) {
-            m_diskBytes -= diskUsage(status);
-            --m_diskEntries;
-        }
+        removeDamaged(path, fd);
         ::close(fd);
         return std::nullopt;
     }
@@ -493,10 +569,8 @@ void TextCache::writeToDisk(const QByteArray &key, qint64 size,
     // Written whole under a fresh name, for this user alone, then renamed into place: a link
     // planted under the final name is replaced, never followed.
     const QString targetPath = diskPathFor(key);
-    const QByteArray target = QFile::encodeName(targetPath);
-    const QByteArray temporary = target + ".part-" + QByteArray::number(::getpid());
-    const int fd =
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    QByteArray temporary;
+    const int fd = openTemporary(QFile::encodeName(targetPath), temporary);
     if (fd < 0)
         return;
     // The header last, once the length and checksum are known: the text is copied a block at
@@ -529,18 +603,80 @@ void TextCache::writeToDisk(const QByteArray &key, qint64 size,
         ::unlink(temporary.constData());
         return;
     }
+    placeOnDisk(fd, temporary, targetPath, diskUsage(written));
+}
+
+void TextCache::placeOnDisk(int fd, const QByteArray &temporary, const QString &targetPath,
+                            qint64 usage) {
     markUsed(fd);
     if (!m_sync)
         m_sync = std::make_unique<DiskSync>();
-    m_sync->add(fd, temporary, target);
+    m_sync->add(fd, temporary, QFile::encodeName(targetPath));
     if (m_diskBytes < 0) {
         trimDisk(targetPath); // counts the folder
     } else {
-        m_diskBytes += diskUsage(written);
+        m_diskBytes += usage;
         ++m_diskEntries;
     }
     if (m_diskBytes > m_diskBudget || m_diskEntries > diskEntryLimit())
         trimDisk(targetPath);
+}
+
+bool TextCache::isLastingFailure(ConversionFailure failure) {
+    return std::any_of(std::begin(FailureNumbers), std::end(FailureNumbers),
+                       [failure](const auto &kept) { return kept.first == failure; });
+}
+
+void TextCache::storeFailure(const QByteArray &key, const QByteArray &converter,
+                             ConversionFailure failure) {
+    const auto kept =
+        std::find_if(std::begin(FailureNumbers), std::end(FailureNumbers),
+                     [failure](const auto &number) { return number.first == failure; });
+    if (m_diskFolder.isEmpty() || key.isEmpty() || converter.isEmpty() ||
+        kept == std::end(FailureNumbers) || DiskFailureBytes > m_diskBudget || diskEntryLimit() < 1)
+        return;
+    const QString targetPath = failurePathFor(key, converter);
+    QByteArray temporary;
+    const int fd = openTemporary(QFile::encodeName(targetPath), temporary);
+    if (fd < 0)
+        return;
+    const QByteArray entry = failureEntry(kept->second, converterDigest(converter));
+    struct stat written {};
+    if (!writeAll(fd, entry.constData(), entry.size()) || ::fstat(fd, &written) != 0 ||
+        diskUsage(written) > m_diskBudget) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return;
+    }
+    placeOnDisk(fd, temporary, targetPath, diskUsage(written));
+}
+
+std::optional<ConversionFailure> TextCache::findFailure(const QByteArray &key,
+                                                        const QByteArray &converter) {
+    if (m_diskFolder.isEmpty() || key.isEmpty() || converter.isEmpty())
+        return std::nullopt;
+    // As for texts: no link followed, nothing but a regular file of this user's read.
+    const QByteArray path = QFile::encodeName(failurePathFor(key, converter));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    char entry[DiskFailureBytes];
+    std::optional<ConversionFailure> failure;
+    if (status.st_size == DiskFailureBytes && readAt(fd, entry, DiskFailureBytes, 0))
+        failure = readFailureEntry(entry, converterDigest(converter));
+    // A damaged entry would stand for a word the converter never said: it goes, and the file is
+    // converted again.
+    if (failure)
+        markUsed(fd);
+    else
+        removeDamaged(path, fd);
+    ::close(fd);
+    return failure;
 }
 
 std::optional<TextSource> TextCache::find(const QByteArray &key, bool keptOnDisk) {

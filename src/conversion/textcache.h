@@ -22,10 +22,12 @@
 // with a header giving its length and checksum, and is on the disk before it is named: a text
 // cut short or damaged all the same is removed when found, and its file is converted again. A
 // text stored is flushed to the disk and named on a thread of its own, so it may be found there
-// a little later (see waitForDisk). The folder is bounded too, in the blocks its texts take on
-// disk and in their number: past its budget, the texts used longest ago go first (a text read
-// back counts as used then; a use dated later than now counts as the oldest), never the one
-// just stored.
+// a little later (see waitForDisk). The folder also remembers the files a converter could not
+// read for a reason of their own (see isLastingFailure), under the same key and that converter's
+// name, each as a small entry with a checksum of its own. The folder is bounded too, in the
+// blocks its entries take on disk and in their number: past its budget, the entries used longest
+// ago go first (an entry read back counts as used then; a use dated later than now counts as the
+// oldest), never the one just stored.
 class TextCache final {
     Q_DISABLE_COPY_MOVE(TextCache)
 
@@ -40,6 +42,8 @@ public:
     static constexpr qint64 MaxDiskEntries = 100000;
     // The bytes before the text in each file on disk.
     static constexpr qint64 DiskHeaderBytes = 24;
+    // The bytes of a failure kept on disk.
+    static constexpr qint64 DiskFailureBytes = 52;
 
     explicit TextCache(qint64 budgetBytes = DefaultBudget);
     // Waits for the texts stored to be in place on disk.
@@ -63,7 +67,8 @@ public:
     // The bytes the texts kept in the folder take on disk (their blocks), once those stored are
     // in place.
     qint64 diskBytes() const;
-    // Removes every text kept in the folder, and those held in memory; the bytes freed on disk.
+    // Removes every text and failure kept in the folder, and the texts held in memory; the bytes
+    // freed on disk.
     qint64 clearDisk();
     // Waits until every text stored is in place in the folder (or has failed to get there).
     void waitForDisk() const;
@@ -86,6 +91,23 @@ public:
     void clear();
     qint64 bytesHeld() const { return m_bytes; }
 
+    // True for the failures that are the file's own, which the same converter gives again for
+    // the same request: protected with no password given, not a PDF, damaged, no pages. Not
+    // those of the moment or of the setup: a conversion cancelled, timed out, out of memory,
+    // crashed or not started, a text not written, a file missing, unreadable or changed while it
+    // was read, a password not passed, OCR without its language.
+    static bool isLastingFailure(ConversionFailure failure);
+    // Keeps in the folder on disk that the converter named converter (see
+    // ConversionService::converterIdentity) could not read the file of key, for a lasting
+    // failure; nothing without a folder, a key or a converter's name. The caller never stores
+    // the failure of a request that carried a password.
+    void storeFailure(const QByteArray &key, const QByteArray &converter,
+                      ConversionFailure failure);
+    // The failure kept for key by that same converter; std::nullopt when there is none (another
+    // converter's does not count) or it is damaged or of another format (then it goes).
+    std::optional<ConversionFailure> findFailure(const QByteArray &key,
+                                                 const QByteArray &converter);
+
 private:
     class DiskSync;
     struct Entry {
@@ -93,11 +115,17 @@ private:
         QByteArray text;
     };
     QString diskPathFor(const QByteArray &key) const;
+    QString failurePathFor(const QByteArray &key, const QByteArray &converter) const;
     std::optional<TextSource> openFromDisk(const QByteArray &key);
     // Writes the text of size bytes that read hands on (up to room bytes at a time, 0 at its
     // end, -1 on a failure) to the folder.
     void writeToDisk(const QByteArray &key, qint64 size,
                      const std::function<qint64(char *, qint64)> &read);
+    // Hands fd, open on temporary and written whole, to be flushed and named targetPath, and
+    // counts the usage bytes it takes on disk.
+    void placeOnDisk(int fd, const QByteArray &temporary, const QString &targetPath, qint64 usage);
+    // Removes the entry at path that was found damaged, when it is still the one opened.
+    void removeDamaged(const QByteArray &path, int fd);
     // Removes the texts used longest ago, but never the one at keep (written or being flushed),
     // until the folder is well within its budget and its count.
     void trimDisk(const QString &keep = QString());

@@ -60,6 +60,14 @@ WorkerPool::Check WorkerPool::check(const QString &workerPath) {
     return found;
 }
 
+QByteArray WorkerPool::identityOf(const QString &workerPath) {
+    const QByteArray program = programIdentity(workerPath);
+    if (program.isEmpty())
+        return {};
+    return "tessaline-convert protocol " + QByteArray::number(WorkerProtocol::Version) + '\0' +
+           program;
+}
+
 int WorkerPool::liveWorkers() const {
     return int(std::count_if(m_workers.cbegin(), m_workers.cend(),
                              [](const auto &worker) { return worker->process != nullptr; }));

@@ -34,6 +34,9 @@ public:
     static int protocol();
     // Runs the worker program with --check.
     static Check check(const QString &workerPath);
+    // The workers of the program at workerPath as converterIdentity names them: the protocol and
+    // the program file, found without running it; empty when there is no such program.
+    static QByteArray identityOf(const QString &workerPath);
     // True when the worker program runs here and speaks this program's protocol (it is run once,
     // with --check, to see). The workers start when there is work for them, so a run whose texts
     // all come from a cache starts none.
@@ -50,6 +53,7 @@ public:
     void cancel(quint64 ticket) override;
     void cancelAll() override;
     bool convertsRanges() override { return true; }
+    QByteArray converterIdentity() const override { return identityOf(m_workerPath); }
     quint64 startFirst(const ConversionRequest &request, const QString &textPath) override;
     quint64 startCountingPages(const ConversionRequest &request, const QString &textPath) override;
 

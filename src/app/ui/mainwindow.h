@@ -122,7 +122,8 @@ private:
     void buildConversionOptions(QVBoxLayout *layout);
     // Keeps converted text in the user's cache folder, or stops keeping it.
     void useCacheFolder(bool on);
-    // "Clear Cache": every kept text goes, and the window says how much that freed.
+    // "Clear Cache": every kept text and remembered failure goes, and the window says how much
+    // that freed.
     void clearCache();
     QPushButton *makeButton(const QString &name, const QString &caption);
     void showBusy();
