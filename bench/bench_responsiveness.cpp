@@ -243,7 +243,8 @@ int main(int argc, char *argv[]) {
                 qPrintable(prompts.messages.value(prompts.messages.size() - 1)));
     const LatenessProbe::Figures whole = probe.figures();
     printLateness("over the run", whole);
-    // Before the first rows the text is converted and read; from them on, rows reach the table.
+    // Before the first rows the text is converted and read; from them on, rows reach the table
+    // as well.
     printLateness("before the first rows", probe.figures(0, firstRowsAt));
     printLateness("from the first rows on", probe.figures(firstRowsAt));
 
