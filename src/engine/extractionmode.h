@@ -2,10 +2,12 @@
 
 #include "engine/textfiles.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
 
+class LineSieve;
 class Prompts;
 
 // How a mode's run departs from the main window's "Extract All Lines".
@@ -31,6 +33,12 @@ class ExtractionMode {
 public:
     // A text to store and the page (from 1) on which it begins in the converted text.
     using Emit = std::function<void(const QString &stored, int page)>;
+    // Where a piece of a text begins, for modes that read line by line: whether it is the text's
+    // start, and the form feeds before it (pages end with one).
+    struct LinePosition {
+        bool atTextStart = true;
+        qint64 feeds = 0;
+    };
 
     virtual ~ExtractionMode() = default;
 
@@ -46,16 +54,38 @@ public:
     virtual void beginFile(const QString &path) { Q_UNUSED(path); }
     // Reads one converted text and emits the texts to store, in order.
     virtual void extract(const TextSource &text, Prompts &prompts, const Emit &emit) = 0;
+
+    // True when the mode takes each line on its own (nothing but the page carries over from one
+    // line to the next), so a text can be read in pieces cut at line ends, in parallel.
+    virtual bool readsLinesAlone() const { return false; }
+    // The rows of one piece of UTF-8 text made of whole lines (LF ends a line; only the text's
+    // last line may lack it), as extract() gives them for those lines. position says where the
+    // piece begins and is advanced past it. Safe to call from several threads at once on the same
+    // mode. Does nothing unless readsLinesAlone().
+    virtual void extractLines(QByteArrayView piece, LinePosition &position, const Emit &emit) const;
 };
 
 // A mode that tests the text line by line, with form feeds removed and empty lines skipped.
 class LineFilterMode : public ExtractionMode {
 public:
     void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
+    bool readsLinesAlone() const override { return true; }
+    void extractLines(QByteArrayView piece, LinePosition &position,
+                      const Emit &emit) const override;
 
 protected:
-    // The LineFilter: whether a non-empty line, form feeds removed, becomes a row.
+    // The LineFilter: whether a non-empty line, form feeds removed, becomes a row. Called from
+    // several threads at once by extractLines().
     virtual bool accepts(const QString &line) const = 0;
+
+    // What a line's bytes tell of accepts() before the line is decoded: the lines sieve rules out
+    // are refused untested, or, when ruledOutAccepted, taken untested; the others are decoded and
+    // tested. With no sieve every line is tested.
+    struct ByteTest {
+        const LineSieve *sieve = nullptr;
+        bool ruledOutAccepted = false;
+    };
+    virtual ByteTest byteTest() const { return {}; }
 };
 
 // "Extract All Lines": every non-empty line.

@@ -2,6 +2,7 @@
 
 #include "base/textmatching.h"
 #include "engine/extractionmode.h"
+#include "engine/linescan.h"
 
 #include <QStringList>
 
@@ -24,6 +25,9 @@ public:
     QString missingInput() const override;
     void beginFile(const QString &path) override;
     void extract(const TextSource &text, Prompts &prompts, const Emit &emit) override;
+    bool readsLinesAlone() const override { return true; }
+    void extractLines(QByteArrayView piece, LinePosition &position,
+                      const Emit &emit) const override;
 
     // The offers for one file's lines.
     void select(const QStringList &lines, const Emit &emit);
@@ -33,5 +37,6 @@ private:
 
     QStringList m_texts;
     std::vector<TextMatcher> m_matchers;
+    LineSieve m_sieve; // the lines that may hold a text of the set
     std::function<void(const QString &path)> m_onFile;
 };
