@@ -359,12 +359,12 @@ private Q_SLOTS:
         class FailingOnce final : public LineFilterMode {
         public:
             QString location() const override { return QStringLiteral("in test "); }
-            std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
-                                             const StopFlag *stop) const override {
+            void extractLines(QByteArrayView piece, LinePosition &position,
+                              const Emit &emit) const override {
                 // Files are read at the same time: the first file is told by its text.
-                if (readTextLines(text).value(0) == QStringLiteral("alpha line"))
+                if (piece.startsWith("alpha line"))
                     throw StepError(QStringLiteral("Bad file name"));
-                return LineFilterMode::extract(text, emit, stop);
+                LineFilterMode::extractLines(piece, position, emit);
             }
 
         protected:

@@ -42,6 +42,9 @@ public:
 
     const QString &text() const { return m_text; }
     const MatchOptions &options() const { return m_options; }
+    // The plain search text prepared as lines are (empty with a regular expression): a line
+    // matches when its prepared form holds it (as a whole word with that option).
+    const QString &needle() const { return m_needle; }
     // Empty when the search text can be used; otherwise the message that says why not (a
     // regular expression that does not compile, with its error and position).
     const QString &problem() const { return m_problem; }

@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "base/legacynames.h"
+#include "engine/linescan.h"
 #include "engine/textfiles.h"
 
 QString withoutFormFeeds(const QString &line) {
@@ -23,6 +24,13 @@ int PageCounter::pageOf(const QString &line) {
     return page;
 }
 
+void ExtractionMode::extractLines(QByteArrayView piece, LinePosition &position,
+                                  const Emit &emit) const {
+    Q_UNUSED(piece);
+    Q_UNUSED(position);
+    Q_UNUSED(emit);
+}
+
 std::optional<ReadError> LineFilterMode::extract(const TextSource &text, const Emit &emit,
                                                  const StopFlag *stop) const {
     PageCounter pages;
@@ -36,6 +44,25 @@ std::optional<ReadError> LineFilterMode::extract(const TextSource &text, const E
             return true;
         },
         stop);
+}
+
+void LineFilterMode::extractLines(QByteArrayView piece, LinePosition &position,
+                                  const Emit &emit) const {
+    const ByteTest test = byteTest();
+    const LineSink tested = [&](const QString &line, int page) {
+        const QString stored = withoutFormFeeds(line);
+        if (!stored.isEmpty() && accepts(stored))
+            emit(stored, page);
+    };
+    LineSink untested;
+    if (test.ruledOutAccepted) {
+        untested = [&](const QString &line, int page) {
+            const QString stored = withoutFormFeeds(line);
+            if (!stored.isEmpty())
+                emit(stored, page);
+        };
+    }
+    scanLines(piece, position, test.sieve ? *test.sieve : LineSieve(), tested, untested);
 }
 
 QString AllLinesMode::location() const {

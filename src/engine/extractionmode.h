@@ -2,10 +2,13 @@
 
 #include "engine/textfiles.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+class LineSieve;
 
 // How a mode's run departs from the main window's "Extract All Lines".
 struct RunShape {
@@ -24,19 +27,18 @@ struct RunShape {
     bool idleBeforeFinalMessage = true;
 };
 
-// Where a piece of a text begins, for modes that read line by line: whether it is the text's
-// start, and the form feeds before it (pages end with one).
-struct LinePosition {
-    bool atTextStart = true;
-    qint64 feeds = 0;
-};
-
 // What one extraction mode adds to the run skeleton: its input check, how it turns one file's
 // text into stored texts, and the location its error reports name.
 class ExtractionMode {
 public:
     // A text to store and the page (from 1) on which it begins in the converted text.
     using Emit = std::function<void(const QString &stored, int page)>;
+    // Where a piece of a text begins, for modes that read line by line: whether it is the text's
+    // start, and the form feeds before it (pages end with one).
+    struct LinePosition {
+        bool atTextStart = true;
+        qint64 feeds = 0;
+    };
 
     virtual ~ExtractionMode() = default;
 
@@ -52,7 +54,9 @@ public:
     virtual void beginFile(const QString &path) { Q_UNUSED(path); }
     // Reads one converted text and emits the texts to store, in order, until stop is set; a
     // text that cannot be read whole gives its error after the texts read before it. Called
-    // from reading threads, several files at once: it changes nothing of the mode.
+    // from reading threads, several files at once: it changes nothing of the mode. Modes that
+    // read lines alone are run through extractLines(); their extract() decodes every line and
+    // is what extractLines() is held to.
     virtual std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
                                              const StopFlag *stop = nullptr) const = 0;
 
@@ -60,13 +64,10 @@ public:
     // line to the next), so a text can be read in pieces cut at line ends, in parallel.
     virtual bool readsLinesAlone() const { return false; }
     // The rows of one piece of UTF-8 text made of whole lines (LF ends a line; only the text's
-    // last line may lack it). position says where the piece begins and is advanced past it.
-    virtual void extractLines(QByteArrayView piece, LinePosition &position,
-                              const Emit &emit) const {
-        Q_UNUSED(piece);
-        Q_UNUSED(position);
-        Q_UNUSED(emit);
-    }
+    // last line may lack it), as extract() gives them for those lines. position says where the
+    // piece begins and is advanced past it. Safe to call from several threads at once on the same
+    // mode. Does nothing unless readsLinesAlone().
+    virtual void extractLines(QByteArrayView piece, LinePosition &position, const Emit &emit) const;
 };
 
 // A mode that tests the text line by line, with form feeds removed and empty lines skipped.
@@ -74,10 +75,23 @@ class LineFilterMode : public ExtractionMode {
 public:
     std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
                                      const StopFlag *stop = nullptr) const override;
+    bool readsLinesAlone() const override { return true; }
+    void extractLines(QByteArrayView piece, LinePosition &position,
+                      const Emit &emit) const override;
 
 protected:
-    // The LineFilter: whether a non-empty line, form feeds removed, becomes a row.
+    // The LineFilter: whether a non-empty line, form feeds removed, becomes a row. Called from
+    // several threads at once by extractLines().
     virtual bool accepts(const QString &line) const = 0;
+
+    // What a line's bytes tell of accepts() before the line is decoded: the lines sieve rules out
+    // are refused untested, or, when ruledOutAccepted, taken untested; the others are decoded and
+    // tested. With no sieve every line is tested.
+    struct ByteTest {
+        const LineSieve *sieve = nullptr;
+        bool ruledOutAccepted = false;
+    };
+    virtual ByteTest byteTest() const { return {}; }
 };
 
 // "Extract All Lines": every non-empty line.

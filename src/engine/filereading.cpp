@@ -13,8 +13,12 @@ namespace {
 
 // Rows handed over at a time: enough to make handing over cheap, few enough to show soon.
 constexpr size_t BatchRows = 4096;
-// What a piece reads past its end at a time while it looks for the end of its last line.
-constexpr qint64 LineEndSearchBytes = qint64(1) << 20;
+// What a piece reads at a time, and past its end while it looks for the end of its last line.
+constexpr qint64 ReadBlockBytes = qint64(1) << 20;
+constexpr qint64 LineEndSearchBytes = ReadBlockBytes;
+// The readers call no deep recursion (regular expressions keep their own stacks): a small stack
+// leaves the address space to the texts.
+constexpr uint ReaderStackBytes = 2u << 20;
 
 } // namespace
 
@@ -23,6 +27,7 @@ QThreadPool &readingThreads() {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
         threads->setObjectName(QStringLiteral("text readers"));
+        threads->setStackSize(ReaderStackBytes);
         return threads;
     }();
     return *pool;
@@ -142,15 +147,11 @@ struct FileReading::State {
             check();
         const Piece &piece = pieces[index]; // its range does not change
         std::vector<ReadRow> rows;
-        LinePosition position{piece.from == 0, 0};
+        ExtractionMode::LinePosition position{piece.from == 0, 0};
         std::optional<ReadError> error;
         try {
             if (!stopped())
-                readLinesOf(piece, position, rows, index);
-        } catch (const StepError &failed) {
-            error = ReadError{
-                failed.description(),
-                ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadLines), 1};
+                error = readLinesOf(piece, position, rows, index);
         } catch (const std::exception &thrownError) {
             error = thrown(QString::fromLocal8Bit(thrownError.what()));
         }
@@ -158,13 +159,27 @@ struct FileReading::State {
         end(index, position.feeds, std::move(error));
     }
 
-    void readLinesOf(const Piece &piece, LinePosition &position, std::vector<ReadRow> &rows,
-                     size_t index) {
+    // Reads the lines that begin in the piece and hands on their rows. A read that fails gives
+    // the rows of what was read before it, as a plain reading does, and its error.
+    std::optional<ReadError> readLinesOf(const Piece &piece, ExtractionMode::LinePosition &position,
+                                         std::vector<ReadRow> &rows, size_t index) {
+        std::optional<ReadError> error;
+        const auto read = [&](qint64 from, qint64 to, qint64 blockBytes,
+                              const std::function<bool(QByteArrayView)> &block) {
+            try {
+                readTextBytes(text, from, to, blockBytes, block);
+            } catch (const StepError &failed) {
+                error = ReadError{
+                    failed.description(),
+                    ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::ReadLines),
+                    1};
+            }
+        };
         // One byte before the piece tells whether a line begins at its first byte.
         const qint64 from = piece.from > 0 ? piece.from - 1 : 0;
         QByteArray bytes;
         bytes.reserve(qsizetype(piece.to - from + 1));
-        readTextBytes(text, from, piece.to, piece.to - from, [&](QByteArrayView block) {
+        read(from, piece.to, ReadBlockBytes, [&](QByteArrayView block) {
             bytes.append(block);
             return true;
         });
@@ -173,14 +188,14 @@ struct FileReading::State {
             const qsizetype lineEnd = bytes.indexOf('\n');
             // A line that begins before the piece and runs through it is its piece's.
             if (lineEnd < 0)
-                return;
+                return error;
             owned = lineEnd + 1;
         }
         if (owned >= bytes.size())
-            return;
+            return error;
         // The last line is read to its end, in the pieces after this one if it must.
-        if (!bytes.endsWith('\n')) {
-            readTextBytes(text, piece.to, -1, LineEndSearchBytes, [&](QByteArrayView block) {
+        if (!error && !bytes.endsWith('\n')) {
+            read(piece.to, -1, LineEndSearchBytes, [&](QByteArrayView block) {
                 const qsizetype lineEnd = block.indexOf('\n');
                 if (lineEnd >= 0) {
                     bytes.append(block.first(lineEnd + 1));
@@ -191,13 +206,14 @@ struct FileReading::State {
             });
         }
         if (stopped())
-            return;
+            return error;
         mode->extractLines(QByteArrayView(bytes).sliced(owned), position,
                            [&](const QString &stored, int page) {
                                rows.push_back({stored, page});
                                if (rows.size() >= BatchRows)
                                    hand(index, rows);
                            });
+        return error;
     }
 };
 
@@ -208,15 +224,17 @@ FileReading::FileReading(std::shared_ptr<const ExtractionMode> mode, TextSource 
                                       std::move(notify))) {
     State &state = *m_state;
     state.tasks = tasks ? std::move(tasks) : std::make_shared<ReadingTasks>();
+    // A mode that takes each line alone reads the text's bytes, and decodes only the lines that
+    // can give rows; a text it cannot look at is read the plain way, which names its error.
     const std::optional<qint64> length =
         state.mode->readsLinesAlone() ? textLength(state.text) : std::nullopt;
-    pieceBytes = std::max<qint64>(1, pieceBytes);
-    if (!length || *length <= pieceBytes) {
+    if (!length) {
         state.pieces.resize(1);
         return;
     }
     state.whole = false;
-    for (qint64 from = 0; from < *length; from += pieceBytes) {
+    pieceBytes = std::max<qint64>(1, pieceBytes);
+    for (qint64 from = 0; from < std::max<qint64>(*length, 1); from += pieceBytes) {
         State::Piece piece;
         piece.from = from;
         piece.to = std::min(*length, from + pieceBytes);

@@ -26,3 +26,8 @@ bool TextFilterMode::accepts(const QString &line) const {
     const bool contains = m_matcher.matches(line);
     return m_kind == Kind::Containing ? contains : !contains;
 }
+
+LineFilterMode::ByteTest TextFilterMode::byteTest() const {
+    // A line that cannot hold the text is refused by "Containing" and taken by "Not Containing".
+    return {&m_sieve, m_kind == Kind::NotContaining};
+}

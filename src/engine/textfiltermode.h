@@ -2,6 +2,7 @@
 
 #include "base/textmatching.h"
 #include "engine/extractionmode.h"
+#include "engine/linescan.h"
 
 // "Extract All Lines Containing This Text:" and "Extract All Lines Not Contain. This Text:":
 // a line is kept by whether it holds the search text, as the matching options compare them
@@ -10,7 +11,7 @@ class TextFilterMode final : public LineFilterMode {
 public:
     enum class Kind { Containing, NotContaining };
     TextFilterMode(Kind kind, QString text, MatchOptions options = {})
-        : m_kind(kind), m_matcher(text, options) {}
+        : m_kind(kind), m_matcher(text, options), m_sieve(m_matcher, true) {}
 
     QString location() const override;
     RunShape shape() const override;
@@ -19,8 +20,10 @@ public:
 
 protected:
     bool accepts(const QString &line) const override;
+    ByteTest byteTest() const override;
 
 private:
     Kind m_kind;
     TextMatcher m_matcher;
+    LineSieve m_sieve; // the lines that may hold the text
 };

@@ -6,10 +6,12 @@
 
 TextSetMode::TextSetMode(QStringList texts, MatchOptions options,
                          std::function<void(const QString &path)> onFile)
-    : m_texts(std::move(texts)), m_onFile(std::move(onFile)) {
+    : m_texts(std::move(texts)), m_sieve(LineSieve::none()), m_onFile(std::move(onFile)) {
     m_matchers.reserve(size_t(m_texts.size()));
-    for (const QString &text : std::as_const(m_texts))
+    for (const QString &text : std::as_const(m_texts)) {
         m_matchers.emplace_back(text, options);
+        m_sieve.unite(LineSieve(m_matchers.back(), false));
+    }
 }
 
 QString TextSetMode::location() const {
@@ -51,6 +53,12 @@ std::optional<ReadError> TextSetMode::extract(const TextSource &text, const Emit
             return true;
         },
         stop);
+}
+
+void TextSetMode::extractLines(QByteArrayView piece, LinePosition &position,
+                               const Emit &emit) const {
+    scanLines(piece, position, m_sieve,
+              [&](const QString &line, int page) { selectLine(line, page, emit); });
 }
 
 void TextSetMode::select(const QStringList &lines, const Emit &emit) const {

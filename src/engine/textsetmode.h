@@ -2,6 +2,7 @@
 
 #include "base/textmatching.h"
 #include "engine/extractionmode.h"
+#include "engine/linescan.h"
 
 #include <QStringList>
 
@@ -25,6 +26,9 @@ public:
     void beginFile(const QString &path) override;
     std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
                                      const StopFlag *stop = nullptr) const override;
+    bool readsLinesAlone() const override { return true; }
+    void extractLines(QByteArrayView piece, LinePosition &position,
+                      const Emit &emit) const override;
 
     // The offers for one file's lines.
     void select(const QStringList &lines, const Emit &emit) const;
@@ -34,5 +38,6 @@ private:
 
     QStringList m_texts;
     std::vector<TextMatcher> m_matchers;
+    LineSieve m_sieve; // the lines that may hold a text of the set
     std::function<void(const QString &path)> m_onFile;
 };
