@@ -2,11 +2,15 @@
 // gives the rows and pages that extract() gives, in every mode that reads lines alone, with every
 // matching option; and the sieve in front of the matcher passes over the lines it can.
 #include "base/textmatching.h"
+#include "engine/filereading.h"
 #include "engine/linescan.h"
 #include "engine/textfiltermode.h"
 #include "engine/textsetmode.h"
 #include "scriptedprompts.h"
 
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -55,7 +59,7 @@ QString shown(const Rows &rows) {
     return shown.join(QStringLiteral(" | "));
 }
 
-Rows extracted(ExtractionMode &mode, const QByteArray &text) {
+Rows extracted(const ExtractionMode &mode, const QByteArray &text) {
     Rows rows;
     mode.extract(TextSource::inMemory(text), [&rows](const QString &stored, int page) {
         rows.append({stored, page});
@@ -251,6 +255,62 @@ private Q_SLOTS:
         mode.extractLines(QByteArrayView(text).sliced(text.indexOf("three")), position, emit);
         QCOMPARE(position.feeds, 4);
         QCOMPARE(rows, (Rows{{QStringLiteral("zebra"), 5}}));
+    }
+
+    // A run reads a text in pieces of whole lines at the same time: whatever the pieces' size
+    // (lines longer than a piece, a piece inside one line, form feeds at either side of a cut),
+    // the rows and pages are those of one plain reading, from memory and from a file.
+    void aReadingInPiecesGivesTheRowsOfOne_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fromFile");
+        const QByteArray mixed("\xef\xbb\xbfzebra first\r\nplain\n\fzebra on two\f\n\f\n"
+                               "a long line with a zebra far along it and more words after it\n"
+                               "\n\fZEBRA\xc3\xa9\nno end zebra");
+        QTest::newRow("mixed, memory") << mixed << false;
+        QTest::newRow("mixed, file") << mixed << true;
+        QTest::newRow("one line") << QByteArray("zebra zebra zebra without an end") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+    }
+    void aReadingInPiecesGivesTheRowsOfOne() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, fromFile);
+        QTemporaryDir dir;
+        TextSource source = TextSource::inMemory(text);
+        if (fromFile) {
+            QFile file(dir.filePath(QStringLiteral("text.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+            file.close();
+            source = TextSource(file.fileName());
+        }
+        const std::vector<std::shared_ptr<const ExtractionMode>> modes{
+            std::make_shared<AllLinesMode>(),
+            std::make_shared<TextFilterMode>(TextFilterMode::Kind::Containing,
+                                             QStringLiteral("zebra")),
+            std::make_shared<TextSetMode>(QStringList{QStringLiteral("zebra"),
+                                                      QStringLiteral("line")})};
+        for (const std::shared_ptr<const ExtractionMode> &mode : modes) {
+            const Rows expected = extracted(*mode, text);
+            for (const qint64 pieceBytes : {1, 2, 3, 7, 16, 1 << 20}) {
+                QSemaphore ready;
+                FileReading reading(mode, source, std::make_shared<StopFlag>(false),
+                                    [&ready] { ready.release(); }, nullptr, pieceBytes);
+                reading.start();
+                Rows rows;
+                while (!reading.outcome())
+                    ready.acquire();
+                while (!reading.isFinished()) {
+                    const std::vector<ReadRow> taken = reading.takeRows();
+                    for (const ReadRow &row : taken)
+                        rows.append({row.text, row.page});
+                    if (taken.empty() && !reading.isFinished())
+                        ready.acquire();
+                }
+                QVERIFY(reading.errors().empty());
+                QVERIFY2(rows == expected, qPrintable(QStringLiteral("pieces of %1: %2 against %3")
+                                                          .arg(pieceBytes)
+                                                          .arg(shown(rows), shown(expected))));
+            }
+        }
     }
 
     // The characters that fold into ASCII are all found: every one whose case folding holds an
