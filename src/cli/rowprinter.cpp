@@ -105,9 +105,8 @@ RowPrinter::Digest RowPrinter::digestOf(const ResultRow &row, RowMatch match) co
     const bool second = match == RowMatch::FirstAndSecond || match == RowMatch::FirstSecondAndPage;
     const bool page = match == RowMatch::FirstAndPage || match == RowMatch::FirstSecondAndPage;
     const auto add = [](size_t hash, const void *bytes, size_t size) {
-        // The size goes in first, so that no cell runs on into the next.
-        hash = qHashBits(&size, sizeof size, hash);
-        return qHashBits(bytes, size, hash);
+        // The size goes into the seed, so that no cell runs on into the next.
+        return qHashBits(bytes, size, hash ^ (size_t(size) * 0x9E3779B97F4A7C15ULL + 1));
     };
     Digest digest;
     for (int half = 0; half < 2; ++half) {
@@ -137,6 +136,30 @@ void RowPrinter::appendRowsFrom(const QString &source, std::vector<ResultRow> ro
         for (const ResultRow &row : rows)
             m_seen.insert(digestOf(row, m_match));
     }
+    print(source, std::move(rows));
+}
+
+void RowPrinter::appendNewRowsFrom(const QString &source, std::vector<ResultRow> rows,
+                                   RowMatch match) {
+    if (m_table || m_keepDuplicates || match != m_match) {
+        RowSink::appendNewRowsFrom(source, std::move(rows), match);
+        return;
+    }
+    // One digest per row answers both whether it is new and what is kept of it.
+    std::vector<ResultRow> fresh;
+    fresh.reserve(rows.size());
+    for (ResultRow &row : rows) {
+        const qsizetype before = m_seen.size();
+        m_seen.insert(digestOf(row, match));
+        if (m_seen.size() != before)
+            fresh.push_back(std::move(row));
+    }
+    print(source, std::move(fresh));
+}
+
+void RowPrinter::print(const QString &source, std::vector<ResultRow> rows) {
+    if (rows.empty())
+        return;
     const auto count = qint64(rows.size());
     if (m_format != RowFormat::Clipboard && !m_stopped && !m_failed) {
         if (beforeWrite)

@@ -37,6 +37,8 @@ public:
     void useColumns(RowColumns columns) override;
     bool containsRow(const ResultRow &row, RowMatch match) const override;
     void appendRowsFrom(const QString &source, std::vector<ResultRow> rows) override;
+    void appendNewRowsFrom(const QString &source, std::vector<ResultRow> rows,
+                           RowMatch match) override;
 
     // A file that could not be read: a line of its own with --jsonl, in the object's failures
     // with --json (from the report), on standard error otherwise (in the final message).
@@ -72,6 +74,8 @@ private:
     };
     Digest digestOf(const ResultRow &row, RowMatch match) const;
 
+    // Prints rows already judged, and hands them to the table when there is one.
+    void print(const QString &source, std::vector<ResultRow> rows);
     void writeHead();
     void write(const QString &text);
     void flush();

@@ -52,8 +52,7 @@ namespace {
 // Rows of one file go to the sink at least this often, so the window keeps answering.
 constexpr qint64 DeliverySliceMilliseconds = 10;
 
-// Collects one file's rows and hands them to the sink in batches, judging duplicates against
-// the sink and the rows still waiting.
+// Collects one file's rows and hands them to the sink in batches; the sink judges duplicates.
 class RowAppender final {
 public:
     RowAppender(RowSink &rows, const RunSettings &settings, QString path)
@@ -70,22 +69,17 @@ public:
             row.first = line;
         }
         row.page = page;
-        // Rows waiting here all have this file's path as their first cell when it is shown.
-        const std::pair<QString, int> key{line, m_settings.pageColumn ? page : 0};
-        if (!m_settings.keepDuplicates) {
-            if (m_pendingKeys.contains(key) || m_rows.containsRow(row, m_match))
-                return;
-        }
         m_pending.push_back(std::move(row));
-        m_pendingKeys.insert(key);
     }
 
     void flush() {
         if (m_pending.empty())
             return;
-        m_rows.appendRowsFrom(m_path, std::move(m_pending));
+        if (m_settings.keepDuplicates)
+            m_rows.appendRowsFrom(m_path, std::move(m_pending));
+        else
+            m_rows.appendNewRowsFrom(m_path, std::move(m_pending), m_match);
         m_pending.clear();
-        m_pendingKeys.clear();
     }
 
 private:
@@ -94,7 +88,6 @@ private:
     QString m_path;
     RowMatch m_match;
     std::vector<ResultRow> m_pending;
-    QSet<std::pair<QString, int>> m_pendingKeys;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 struct ResultRow {
@@ -38,4 +40,24 @@ public:
     virtual bool containsRow(const ResultRow &row, RowMatch match) const = 0;
     // Appends rows of one PDF.
     virtual void appendRowsFrom(const QString &source, std::vector<ResultRow> rows) = 0;
+    // Appends those rows of one PDF whose cells, compared as match says, are in no row held and
+    // in no row before them in rows.
+    virtual void appendNewRowsFrom(const QString &source, std::vector<ResultRow> rows,
+                                   RowMatch match) {
+        const bool second =
+            match == RowMatch::FirstAndSecond || match == RowMatch::FirstSecondAndPage;
+        const bool page = match == RowMatch::FirstAndPage || match == RowMatch::FirstSecondAndPage;
+        QSet<std::pair<std::pair<QString, QString>, int>> taken;
+        std::vector<ResultRow> fresh;
+        fresh.reserve(rows.size());
+        for (ResultRow &row : rows) {
+            const std::pair<std::pair<QString, QString>, int> key{
+                {row.first, second ? row.second : QString()}, page ? row.page : 0};
+            if (taken.contains(key) || containsRow(row, match))
+                continue;
+            taken.insert(key);
+            fresh.push_back(std::move(row));
+        }
+        appendRowsFrom(source, std::move(fresh));
+    }
 };
