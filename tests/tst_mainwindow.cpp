@@ -655,6 +655,46 @@ private Q_SLOTS:
         }
     }
 
+    // With "Prompt for password" each file's password is asked while the caption names the file:
+    // an answer for that file, one for the remaining files, or "Stop the Run".
+    void aRunAsksForPasswordsFileByFile() {
+        QTemporaryDir dir;
+        const QString open = dir.filePath(QStringLiteral("open.pdf"));
+        const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+        const QString lockedToo = dir.filePath(QStringLiteral("locked too.pdf"));
+        writeTextPdf(open, QStringList{QStringLiteral("open line")});
+        writeTextPdf(dir.filePath(QStringLiteral("secret.pdf")),
+                     QStringList{QStringLiteral("secret line")});
+        writeProtectedPdf(dir.filePath(QStringLiteral("secret.pdf")), locked,
+                          QStringLiteral("user"), QStringLiteral("owner"));
+        QFile::copy(locked, lockedToo);
+        auto window = start();
+        QVERIFY(window);
+        clickBox(child<QCheckBox>(*window, ObjectNames::PasswordPromptBox));
+        window->sources().append({locked, open, lockedToo});
+        QStringList captions;
+        connect(&window->progress(), &ProgressModel::changed, this,
+                [&] { captions << window->progress().caption(); });
+
+        // One password for this file, none for the next, a stop at the third.
+        m_prompts.runPasswordAnswers << PasswordAnswer{QStringLiteral("user"), false, false}
+                                     << PasswordAnswer{} << PasswordAnswer{QString(), false, true};
+        QVERIFY(clickAndWait(*window, window->button(QStringLiteral("PushButton13"))));
+        QCOMPARE(m_prompts.passwordPrompts.size(), 3);
+        QVERIFY(captions.contains(QStringLiteral("Processing: locked too.pdf")));
+        QCOMPARE(m_prompts.messages.last(), QStringLiteral("Stopped."));
+        QCOMPARE(window->results().count(), 2);
+
+        // One password for the remaining files: asked once.
+        m_prompts.passwordPrompts.clear();
+        window->results().clear();
+        m_prompts.runPasswordAnswers << PasswordAnswer{QStringLiteral("user"), true, false};
+        QVERIFY(clickAndWait(*window, window->button(QStringLiteral("PushButton13"))));
+        QCOMPARE(m_prompts.passwordPrompts.size(), 1);
+        QCOMPARE(m_prompts.messages.last(), QStringLiteral("Done."));
+        QCOMPARE(window->results().count(), 2); // the locked twins give one row
+    }
+
     void terminationSignalCleansUp() {
         QFETCH(int, signal);
         QTemporaryDir temp;
