@@ -225,19 +225,27 @@ private Q_SLOTS:
     }
 
     void pdftotextProcessesGetNoPassword() {
-        // On a command line, any local user could read it: such files are named instead.
+        // On a command line, any local user could read it: a file that needs it is named, and
+        // the others are converted as if no password was given.
         writeProtectedPdf(path(QStringLiteral("good.pdf")), path(QStringLiteral("locked.pdf")),
                           QStringLiteral("secret"), QStringLiteral("owner"));
         writeFile(path(QStringLiteral("password.txt")), "secret\n");
+        writeFile(path(QStringLiteral("bad.pdf")), "GIF89a this is a picture");
         QProcess cli;
         cli.start(QStringLiteral(TESSALINE_CLI),
                   {QStringLiteral("--converter"), QStringLiteral("pdftotext"),
                    QStringLiteral("--password-file"), path(QStringLiteral("password.txt")),
-                   path(QStringLiteral("locked.pdf"))});
+                   path(QStringLiteral("locked.pdf")), path(QStringLiteral("good.pdf")),
+                   path(QStringLiteral("bad.pdf"))});
         QVERIFY(cli.waitForFinished(60000));
-        QCOMPARE(cli.readAllStandardOutput(), QByteArray());
-        QVERIFY(cli.readAllStandardError().contains(
-            RunReasons::PasswordNotPassed.toUtf8().replace("\r\n", "\n")));
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("good line\n"));
+        const QByteArray err = cli.readAllStandardError().replace("\r\n", "\n");
+        QVERIFY(err.contains(path(QStringLiteral("locked.pdf")).toUtf8() +
+                             RunReasons::PasswordNotPassed.toUtf8()));
+        QVERIFY(!err.contains(path(QStringLiteral("good.pdf")).toUtf8()));
+        QVERIFY(err.contains(path(QStringLiteral("bad.pdf")).toUtf8() + "  - "));
+        QVERIFY(!err.contains(path(QStringLiteral("bad.pdf")).toUtf8() +
+                              RunReasons::PasswordNotPassed.toUtf8()));
         QCOMPARE(cli.exitCode(), 1);
     }
 

@@ -59,20 +59,18 @@ ProcessPool::~ProcessPool() {
 
 quint64 ProcessPool::start(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    // A password on a command line can be read by every user of the machine: such files are
-    // left to the workers.
-    if (!request.password.isEmpty()) {
-        complete(ticket, ConversionFailure::PasswordNotPassed);
-        return ticket;
-    }
     // pdftotext reads no scanned page: OCR is the workers' alone.
     if (!request.ocrLanguage.isEmpty()) {
         complete(ticket, ConversionFailure::OcrUnavailable);
         return ticket;
     }
-    QStringList arguments = converterArguments(request, textPath);
+    // A password on a command line can be read by every user of the machine: the file is
+    // converted without it, and only one that turns out to need it is left to the workers.
+    ConversionRequest withoutPassword = request;
+    withoutPassword.password.clear();
+    QStringList arguments = converterArguments(withoutPassword, textPath);
     arguments.last() = QStringLiteral("-");
-    m_queue.enqueue({ticket, arguments, textPath, request.pdfPath});
+    m_queue.enqueue({ticket, arguments, textPath, request.pdfPath, !request.password.isEmpty()});
     launchQueued();
     return ticket;
 }
@@ -137,7 +135,8 @@ void ProcessPool::launchQueued() {
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         limitChild(*process);
-        m_running.emplace(ticket, Running{process, text.release(), false, next.pdfPath});
+        m_running.emplace(
+            ticket, Running{process, text.release(), false, next.pdfPath, next.passwordWithheld});
         connect(process, &QProcess::readyReadStandardOutput, this,
                 [this, ticket] { drain(m_running.at(ticket)); });
         connect(process, &QProcess::finished, this,
@@ -156,6 +155,8 @@ void ProcessPool::launchQueued() {
                                                     : ConversionFailure::Crashed;
                     if (failure == ConversionFailure::None && running.writeFailed)
                         failure = ConversionFailure::TextNotWritten;
+                    if (failure == ConversionFailure::Protected && running.passwordWithheld)
+                        failure = ConversionFailure::PasswordNotPassed;
                     complete(ticket, failure);
                     launchQueued();
                 });

@@ -34,6 +34,7 @@ private:
         QStringList arguments;
         QString textPath;
         QString pdfPath;
+        bool passwordWithheld = false; // a password was given, and not passed on
     };
     // A conversion under way: the converter writes its text to a pipe, and this writes it to the
     // text file, checking every write.
@@ -42,6 +43,7 @@ private:
         QFile *text = nullptr;
         bool writeFailed = false;
         QString pdfPath;
+        bool passwordWithheld = false;
     };
     void launchQueued();
     // How a conversion of pdfPath ended that pdftotext left with exitCode; pdftotext does not
