@@ -4,6 +4,7 @@
 #include "engine/extractionmode.h"
 #include "engine/filereading.h"
 #include "engine/progressmodel.h"
+#include "engine/reportrelay.h"
 #include "engine/rowsink.h"
 
 #include <QElapsedTimer>
@@ -92,29 +93,6 @@ private:
 
 } // namespace
 
-// The error reports of the job's own statements, passed on as errorReported.
-class ExtractionJob::Reports final : public Prompts {
-public:
-    explicit Reports(ExtractionJob &job) : m_job(job) {}
-
-    void errorReport(const QString &text) override { Q_EMIT m_job.errorReported(text); }
-    // The job asks nothing through here.
-    void message(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    QString password(const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, const QString &, const QString &) override {
-        return {};
-    }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingFolder(const QString &, const QString &) override { return {}; }
-
-private:
-    ExtractionJob &m_job;
-};
-
 // A file taken from its conversion: the result, and its reading once it has text.
 struct ExtractionJob::Reading {
     ConversionResult converted;
@@ -141,7 +119,9 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
                              QObject *parent)
     : QObject(parent), m_mode(std::move(mode)), m_settings(std::move(settings)), m_rows(rows),
       m_progress(progress), m_conversions(std::move(converter)),
-      m_reports(std::make_unique<Reports>(*this)), m_stopReading(std::make_shared<StopFlag>(false)),
+      m_reports(std::make_unique<ReportRelay>(
+          [this](const QString &text) { Q_EMIT errorReported(text); })),
+      m_stopReading(std::make_shared<StopFlag>(false)),
       m_readingTasks(std::make_shared<ReadingTasks>()),
       m_wakeup(std::make_shared<JobWakeup>(this, [this] { schedule(); })), m_wait(progress) {
     connect(&m_conversions, &JobConversions::ended, this, [this] { schedule(); });

@@ -22,6 +22,7 @@ class JobWakeup;
 class ReadingTasks;
 class ProgressModel;
 class Procedure;
+class ReportRelay;
 
 // What a run reads, taken by value when it starts: a click during the run changes the next run,
 // not this one.
@@ -111,7 +112,6 @@ Q_SIGNALS:
 private:
     enum class Phase { Idle, BeginFile, Convert, AskPassword, Wait, Deliver, Reporting, Finished };
     struct Reading;
-    class Reports;
 
     void schedule();
     void step();
@@ -132,7 +132,7 @@ private:
     RowSink &m_rows;
     ProgressModel &m_progress;
     JobConversions m_conversions;
-    std::unique_ptr<Reports> m_reports;
+    std::unique_ptr<ReportRelay> m_reports;
     std::unique_ptr<Procedure> m_procedure;
     RunReport m_report;
 

@@ -6,31 +6,9 @@
 #include "base/prompts.h"
 #include "engine/extractionmode.h"
 #include "engine/failuretext.h"
+#include "engine/reportrelay.h"
 
 #include <QPointer>
-
-// The error reports of the job's statements, passed on as errorReported.
-class PreviewJob::Reports final : public Prompts {
-public:
-    explicit Reports(PreviewJob &job) : m_job(job) {}
-
-    void errorReport(const QString &text) override { Q_EMIT m_job.errorReported(text); }
-    // The job asks nothing through here.
-    void message(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override {
-        return std::nullopt;
-    }
-    QString password(const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, const QString &, const QString &) override {
-        return {};
-    }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString existingFolder(const QString &, const QString &) override { return {}; }
-
-private:
-    PreviewJob &m_job;
-};
 
 namespace {
 
@@ -67,7 +45,9 @@ QString previewUnreadableMessage(const QString &pdfPath) {
 PreviewJob::PreviewJob(QString pdfPath, bool askPassword, ConverterSetup converter,
                        ProgressModel *bar, QObject *parent)
     : QObject(parent), m_pdfPath(std::move(pdfPath)), m_askPassword(askPassword),
-      m_reports(std::make_unique<Reports>(*this)), m_bar(bar), m_conversions(std::move(converter)),
+      m_reports(std::make_unique<ReportRelay>(
+          [this](const QString &text) { Q_EMIT errorReported(text); })),
+      m_bar(bar), m_conversions(std::move(converter)),
       m_procedure(std::make_unique<Procedure>(
           *m_reports,
           ErrorReport::location(ObjectNames::MainForm, ErrorLocations::SourceListClick))),

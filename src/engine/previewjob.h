@@ -13,6 +13,7 @@
 #include <memory>
 
 class Procedure;
+class ReportRelay;
 class Prompts;
 
 // What the preview list shows for one PDF: its first lines as the extraction modes will read
@@ -69,8 +70,6 @@ Q_SIGNALS:
     void finished(const FilePreview &preview);
 
 private:
-    class Reports;
-
     void convert(const QString &password);
     void conversionEnded();
     void finish();
@@ -79,7 +78,7 @@ private:
     QString m_pdfPath;
     bool m_askPassword = false;
     bool m_pageMarkers = false;
-    std::unique_ptr<Reports> m_reports;
+    std::unique_ptr<ReportRelay> m_reports;
     ProgressModel *m_bar = nullptr;
     JobConversions m_conversions;
     std::unique_ptr<Procedure> m_procedure;
