@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <mutex>
@@ -97,7 +98,8 @@ private:
 struct ExtractionJob::Reading {
     ConversionResult converted;
     bool withPassword = false;
-    std::unique_ptr<FileReading> reading; // none when the conversion gave no text
+    bool hasText = false;                 // the conversion gave a text to read
+    std::unique_ptr<FileReading> reading; // once its reading has started
     std::unique_ptr<RowAppender> rows;    // while its rows are handed on
     bool named = false;                   // already in the list of files not read
     bool checked = false;                 // its readability has been looked at
@@ -349,27 +351,37 @@ void ExtractionJob::takeEndedConversions() {
         const int position = started->first;
         const int conversion = started->second;
         started = m_started.erase(started);
-        startReading(position, conversion);
+        takeConversion(position, conversion);
     }
+    startDueReadings();
 }
 
-void ExtractionJob::startReading(int position, int conversion) {
+void ExtractionJob::takeConversion(int position, int conversion) {
     auto reading = std::make_unique<Reading>();
     reading->withPassword = m_conversions.isStarted(conversion) &&
                             !m_conversions.request(conversion).password.isEmpty();
     reading->converted = m_conversions.take(conversion);
-    Reading &taken = *reading;
+    const ConversionFailure failure = reading->converted.failure;
+    reading->hasText = failure == ConversionFailure::None &&
+                       (!reading->converted.textPath.isEmpty() || reading->converted.fromCache);
     m_readings[position] = std::move(reading);
-    if (taken.converted.failure == ConversionFailure::Cancelled)
-        return;
-    if (taken.converted.failure != ConversionFailure::None ||
-        (taken.converted.textPath.isEmpty() && !taken.converted.fromCache))
-        return;
-    std::shared_ptr<JobWakeup> wakeup = m_wakeup;
-    taken.reading = std::make_unique<FileReading>(
-        m_mode, taken.converted.text(), m_stopReading, [wakeup] { wakeup->post(); },
-        m_readingTasks);
-    taken.reading->start();
+}
+
+void ExtractionJob::startDueReadings() {
+    // Texts are read a little ahead of the file whose rows are handed on: enough to keep every
+    // reading thread busy, not so many that rows pile up waiting.
+    const int ahead = std::max(1, readingThreads().maxThreadCount());
+    for (auto &[position, file] : m_readings) {
+        if (position > m_position + ahead)
+            break;
+        if (!file->hasText || file->reading)
+            continue;
+        std::shared_ptr<JobWakeup> wakeup = m_wakeup;
+        file->reading = std::make_unique<FileReading>(
+            m_mode, file->converted.text(), m_stopReading, [wakeup] { wakeup->post(); },
+            m_readingTasks);
+        file->reading->start();
+    }
 }
 
 ExtractionJob::Delivery ExtractionJob::deliver() {
@@ -381,8 +393,10 @@ ExtractionJob::Delivery ExtractionJob::deliver() {
         file.named = true;
         fail(path, RunReasons::forFailure(file.converted.failure, file.withPassword));
     }
-    if (!file.reading)
+    if (!file.hasText)
         return Delivery::Done;
+    if (!file.reading)
+        startDueReadings(); // the file whose rows are handed on is always due
     if (!file.checked) {
         const std::optional<TextOutcome> outcome = file.reading->outcome();
         if (!outcome)

@@ -118,7 +118,8 @@ private:
     void beginFile();
     void startConversions();
     void takeEndedConversions();
-    void startReading(int position, int conversion);
+    void takeConversion(int position, int conversion);
+    void startDueReadings();
     // Hands the current file's rows on for a while.
     enum class Delivery { Done, Paused, Waiting };
     Delivery deliver();

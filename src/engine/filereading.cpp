@@ -246,6 +246,7 @@ FileReading::~FileReading() = default;
 
 void FileReading::start(QThreadPool &pool) {
     const std::shared_ptr<State> state = m_state;
+    m_pool = &pool;
     if (state->whole) {
         state->tasks->begin();
         pool.start([state] {
@@ -254,9 +255,17 @@ void FileReading::start(QThreadPool &pool) {
         });
         return;
     }
-    for (size_t index = 0; index < state->pieces.size(); ++index) {
+    const std::lock_guard lock(state->mutex);
+    startPieces();
+}
+
+void FileReading::startPieces() {
+    const std::shared_ptr<State> state = m_state;
+    const size_t ahead = size_t(std::max(1, m_pool->maxThreadCount())) + 1;
+    for (; m_started < state->pieces.size() && m_started < state->next + ahead; ++m_started) {
+        const size_t index = m_started;
         state->tasks->begin();
-        pool.start([state, index] {
+        m_pool->start([state, index] {
             state->readPiece(index);
             state->tasks->end();
         });
@@ -288,6 +297,8 @@ std::vector<ReadRow> FileReading::takeRows() {
             state.takenErrors.push_back(*piece.error);
         state.feedsBefore += piece.feeds;
         ++state.next;
+        if (m_pool)
+            startPieces();
     }
     return {};
 }

@@ -58,6 +58,8 @@ public:
                 qint64 pieceBytes = DefaultPieceBytes);
     ~FileReading();
 
+    // Starts the reading: a few pieces at first, and one more each time the taker is done with a
+    // piece, so what waits to be taken stays small however fast the text is read.
     void start(QThreadPool &pool = readingThreads());
 
     // Whether the text is readable, once that is known.
@@ -71,9 +73,14 @@ public:
     // finished.
     std::vector<ReadError> errors() const;
 
-    static constexpr qint64 DefaultPieceBytes = qint64(8) << 20;
+    static constexpr qint64 DefaultPieceBytes = qint64(2) << 20;
 
 private:
     struct State;
+    // Starts the pieces that may run ahead of the one being taken; called with the lock held.
+    void startPieces();
+
     std::shared_ptr<State> m_state;
+    QThreadPool *m_pool = nullptr;
+    size_t m_started = 0; // the pieces started
 };
