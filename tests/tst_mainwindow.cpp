@@ -484,6 +484,83 @@ private Q_SLOTS:
         QVERIFY(label.contains(QChar(0x2026)));
     }
 
+    // Tab goes through the whole window in the order of the work and comes back round: into
+    // each list and out of it at the next press, a list's commands after it. Shift+Tab and
+    // Ctrl+Tab leave a list as well.
+    void tabGoesThroughTheWindow() {
+        auto window = start();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // Lists with rows and columns to move between, which Tab used to do.
+        window->sources().append({QStringLiteral("/a.pdf"), QStringLiteral("/b.pdf")});
+        window->results().setLayout(ResultTable::Layout::TwoColumns);
+        window->results().appendRow(QStringLiteral("/a.pdf"), QStringLiteral("one"));
+        window->results().appendRow(QStringLiteral("/b.pdf"), QStringLiteral("two"));
+        QTableView *sources = window->sourceView();
+        QTableView *results = window->resultView();
+        sources->setFocus(Qt::TabFocusReason);
+        sources->setCurrentIndex(sources->model()->index(0, 0));
+        QCOMPARE(QApplication::focusWidget(), sources);
+
+        QStringList visited{sources->objectName()};
+        for (int press = 0; press < 100; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(focused->objectName() != visited.constLast(), qPrintable(visited.join(u',')));
+            if (focused == sources)
+                break;
+            visited << focused->objectName();
+        }
+        QCOMPARE(QApplication::focusWidget(), sources);
+        const QStringList inOrder{ObjectNames::SourceList,
+                                  ObjectNames::AddFilesButton,
+                                  ObjectNames::AddFolderButton,
+                                  ObjectNames::ClearSourcesButton,
+                                  ObjectNames::LoadSamplesButton,
+                                  ObjectNames::RemoveContainingButton,
+                                  ObjectNames::RemoveNotContainingButton,
+                                  ObjectNames::AllLinesButton,
+                                  ObjectNames::ContainingButton,
+                                  ObjectNames::ContainingText,
+                                  ObjectNames::NotContainingButton,
+                                  ObjectNames::NotContainingText,
+                                  ObjectNames::MatchCaseBox,
+                                  ObjectNames::LineNumbersButton,
+                                  ObjectNames::LineNumbersText,
+                                  ObjectNames::BetweenButton,
+                                  ObjectNames::TextSetButton,
+                                  ObjectNames::SourceColumnBox,
+                                  ObjectNames::KeepConvertedTextBox,
+                                  ObjectNames::ResultList,
+                                  ObjectNames::SaveSpacedButton,
+                                  ObjectNames::SaveCommaButton,
+                                  ObjectNames::ClearResultsButton,
+                                  ObjectNames::CopyResultsButton};
+        qsizetype last = -1;
+        for (const QString &name : inOrder) {
+            const qsizetype at = visited.indexOf(name);
+            QVERIFY2(at > last, qPrintable(name + QStringLiteral(" in ") + visited.join(u',')));
+            last = at;
+        }
+        // The results' commands are the last stop before the list again.
+        QCOMPARE(visited.constLast(), ObjectNames::CopyResultsButton);
+
+        // Shift+Tab and Ctrl+Tab leave a list at once, either way.
+        results->setFocus(Qt::TabFocusReason);
+        results->setCurrentIndex(results->model()->index(0, 0));
+        QTest::keyClick(results, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 visited.at(visited.indexOf(ObjectNames::ResultList) - 1));
+        results->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(results, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), ObjectNames::SaveSpacedButton);
+        sources->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sources, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), ObjectNames::CopyResultsButton);
+    }
+
     void keyboardCountsAndConveniences() {
         QTemporaryDir dir;
         writeTextPdf(dir.filePath(QStringLiteral("a.pdf")),
