@@ -7,6 +7,7 @@
 #include "conversion/conversionrequest.h"
 #include "conversion/converterchoice.h"
 #include "conversion/textcache.h"
+#include "engine/failuretext.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
@@ -27,6 +28,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -559,6 +561,54 @@ private Q_SLOTS:
         sources->setFocus(Qt::TabFocusReason);
         QTest::keyClick(sources, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), ObjectNames::CopyResultsButton);
+    }
+
+    // A message's sentences are shown whole for the box to wrap; a path too wide is cut in the
+    // middle with its file name kept, also before a failure's reason, which stays whole.
+    void messagesCutPathsOnly() {
+        QtPrompts prompts;
+        const QString folder =
+            QLatin1Char('/') + QStringList(30, QStringLiteral("a nested folder")).join(u'/');
+        const QString prose =
+            QStringLiteral("Would you like this software to open the folder where these sample "
+                           "files are stored, so that you can look at them yourself and see what "
+                           "each of them holds before you extract any line from them?");
+        const QString failed =
+            folder + QStringLiteral("/scanned letter.pdf") + RunReasons::Unreadable;
+        const QString alone = folder + QStringLiteral("/kept text.txt");
+        const QString text = QStringLiteral("Done.\r\n") + prose +
+                             QStringLiteral("\r\nThe following files could not be read:\r\n") +
+                             failed + QStringLiteral("\r\n") + alone;
+        QString shown;
+        bool wraps = false;
+        int width = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            wraps = label && label->wordWrap();
+            width = box->width();
+            box->accept();
+        });
+        prompts.message(text);
+        QVERIFY(width <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        QVERIFY(wraps);
+        const QStringList lines = shown.split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(0), QStringLiteral("Done."));
+        QCOMPARE(lines.at(1), prose);
+        QCOMPARE(lines.at(2), QStringLiteral("The following files could not be read:"));
+        QVERIFY2(lines.at(3).startsWith(QStringLiteral("/a nested ")) &&
+                     lines.at(3).contains(QChar(0x2026)) &&
+                     lines.at(3).endsWith(QStringLiteral("/scanned letter.pdf") +
+                                          RunReasons::Unreadable),
+                 qPrintable(lines.at(3)));
+        QVERIFY(lines.at(3).size() < failed.size());
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("/a nested ")) &&
+                     lines.at(4).contains(QChar(0x2026)) &&
+                     lines.at(4).endsWith(QStringLiteral("/kept text.txt")),
+                 qPrintable(lines.at(4)));
     }
 
     void keyboardCountsAndConveniences() {
