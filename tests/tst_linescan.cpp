@@ -116,6 +116,7 @@ private Q_SLOTS:
             {"long s", bytes("Congreſs\nCONGRESS\nſ\n")},
             {"greek", bytes("ΑΡΧΙΜΗΔΗΣ\nο αρχιμηδης έγραψε\nΣΟΦΌΣ σοφός\n")},
             {"sharp s", bytes("Straße\nSTRASSE\nSTRAẞE\n")},
+            {"dotted capital I", bytes("İstanbul\nISTANBUL\nıstanbul\nistanbul\n")},
             {"astral", bytes("smile 😀 here\n𐐀𐐨\n")},
             {"bom", bytes("\xEF\xBB\xBF\f\fInvoice\nsecond \xEF\xBB\xBFline\n\xEF\xBB\xBF"
                           "third\n\xEF\xBB\xBF\n")},
@@ -145,7 +146,8 @@ private Q_SLOTS:
             QStringLiteral("file"),    QStringLiteral("strasse"),   QStringLiteral("σοφος"),
             QStringLiteral("ς"),       QStringLiteral("\uFFFD"),    QStringLiteral("e \uFFFD m"),
             QString(QChar(0xD83D)),    QStringLiteral("zebrafish"), QStringLiteral("^$"),
-            QStringLiteral("\f"),      QStringLiteral("x y"),
+            QStringLiteral("\f"),      QStringLiteral("x y"),       QStringLiteral("istanbul"),
+            QStringLiteral("İ"),
         };
         for (const auto &[name, text] : texts) {
             for (const QString &needle : needles)
@@ -209,6 +211,7 @@ private Q_SLOTS:
         row("word in one line", "alpha\nBETA\ngamma\n", "beta", 0, true, 1);
         row("kelvin sign for k", "kelvin\n\u212Aelvin\nother\n", "KELVIN", 0, false, 2);
         row("kelvin sign beside the point", "\u212A\nseen\n", "seen", 0, false, 1);
+        row("dotted capital I for i", "İstanbul\nistanbul\nıstanbul\n", "istanbul", 0, false, 2);
         row("long s for s", "Congreſs\ncongress\nnothing\n", "congress", 0, false, 2);
         row("case matched", "Invoice\ninvoice\n", "Invoice", Case, false, 1);
         row("case matched, beyond ascii", "été\nÉté\nete\n", "été", Case, false, 1);
@@ -286,14 +289,15 @@ private Q_SLOTS:
             std::make_shared<AllLinesMode>(),
             std::make_shared<TextFilterMode>(TextFilterMode::Kind::Containing,
                                              QStringLiteral("zebra")),
-            std::make_shared<TextSetMode>(QStringList{QStringLiteral("zebra"),
-                                                      QStringLiteral("line")})};
+            std::make_shared<TextSetMode>(
+                QStringList{QStringLiteral("zebra"), QStringLiteral("line")})};
         for (const std::shared_ptr<const ExtractionMode> &mode : modes) {
             const Rows expected = extracted(*mode, text);
             for (const qint64 pieceBytes : {1, 2, 3, 7, 16, 1 << 20}) {
                 QSemaphore ready;
-                FileReading reading(mode, source, std::make_shared<StopFlag>(false),
-                                    [&ready] { ready.release(); }, nullptr, pieceBytes);
+                FileReading reading(
+                    mode, source, std::make_shared<StopFlag>(false), [&ready] { ready.release(); },
+                    nullptr, pieceBytes);
                 reading.start();
                 Rows rows;
                 while (!reading.outcome())
@@ -313,27 +317,31 @@ private Q_SLOTS:
         }
     }
 
-    // The characters that fold into ASCII are all found: every one whose case folding holds an
-    // ASCII character, and ASCII folds into ASCII alone.
+    // The characters that fold into ASCII are all found: every one whose folding, as the matcher
+    // folds, holds an ASCII character, and ASCII folds into ASCII alone.
     void foldingIntoAscii() {
         const std::vector<char32_t> &found = ::foldingIntoAscii();
         QVERIFY(std::find(found.begin(), found.end(), U'\u212A') != found.end());
         QVERIFY(std::find(found.begin(), found.end(), U'\u017F') != found.end());
+        QVERIFY(std::find(found.begin(), found.end(), U'\u0130') != found.end());
         for (char32_t code = 0; code <= QChar::LastValidCodePoint; ++code) {
             if (QChar::isSurrogate(code))
                 continue;
-            const QString folded = QString::fromUcs4(&code, 1).toCaseFolded();
+            // Not fromUcs4(), which takes U+FEFF for a byte order mark.
+            const QChar units[2] = {QChar(QChar::highSurrogate(code)),
+                                    QChar(QChar::lowSurrogate(code))};
+            const QString character = QChar::requiresSurrogates(code)
+                                          ? QString(units, 2)
+                                          : QString(QChar(char16_t(code)));
+            const QString folded = simpleFolded(character);
+            QCOMPARE(folded.size(), character.size());
             if (code < 0x80) {
                 QCOMPARE(folded, QString(QChar(char16_t(QChar::toLower(code)))));
                 continue;
             }
-            const bool intoAscii = std::any_of(folded.begin(), folded.end(),
-                                               [](QChar c) { return c.unicode() < 0x80; });
-            if (intoAscii) {
-                QCOMPARE(folded.size(), 1);
-                QVERIFY2(std::find(found.begin(), found.end(), code) != found.end(),
-                         qPrintable(QString::number(code, 16)));
-            }
+            const bool intoAscii = folded.front().unicode() < 0x80;
+            QVERIFY2((std::find(found.begin(), found.end(), code) != found.end()) == intoAscii,
+                     qPrintable(QString::number(code, 16)));
         }
     }
 };

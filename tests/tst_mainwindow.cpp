@@ -7,6 +7,7 @@
 #include "conversion/conversionrequest.h"
 #include "conversion/converterchoice.h"
 #include "conversion/textcache.h"
+#include "engine/failuretext.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
 #include "pdffixtures.h"
@@ -27,6 +28,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -482,6 +484,131 @@ private Q_SLOTS:
         QVERIFY(!cancelled.stopRun);
         QVERIFY(label.contains(QStringLiteral("the file.pdf")));
         QVERIFY(label.contains(QChar(0x2026)));
+    }
+
+    // Tab goes through the whole window in the order of the work and comes back round: into
+    // each list and out of it at the next press, a list's commands after it. Shift+Tab and
+    // Ctrl+Tab leave a list as well.
+    void tabGoesThroughTheWindow() {
+        auto window = start();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // Lists with rows and columns to move between, which Tab used to do.
+        window->sources().append({QStringLiteral("/a.pdf"), QStringLiteral("/b.pdf")});
+        window->results().setLayout(ResultTable::Layout::TwoColumns);
+        window->results().appendRow(QStringLiteral("/a.pdf"), QStringLiteral("one"));
+        window->results().appendRow(QStringLiteral("/b.pdf"), QStringLiteral("two"));
+        QTableView *sources = window->sourceView();
+        QTableView *results = window->resultView();
+        sources->setFocus(Qt::TabFocusReason);
+        sources->setCurrentIndex(sources->model()->index(0, 0));
+        QCOMPARE(QApplication::focusWidget(), sources);
+
+        QStringList visited{sources->objectName()};
+        for (int press = 0; press < 100; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QVERIFY2(focused->objectName() != visited.constLast(), qPrintable(visited.join(u',')));
+            if (focused == sources)
+                break;
+            visited << focused->objectName();
+        }
+        QCOMPARE(QApplication::focusWidget(), sources);
+        const QStringList inOrder{ObjectNames::SourceList,
+                                  ObjectNames::AddFilesButton,
+                                  ObjectNames::AddFolderButton,
+                                  ObjectNames::ClearSourcesButton,
+                                  ObjectNames::LoadSamplesButton,
+                                  ObjectNames::RemoveContainingButton,
+                                  ObjectNames::RemoveNotContainingButton,
+                                  ObjectNames::AllLinesButton,
+                                  ObjectNames::ContainingButton,
+                                  ObjectNames::ContainingText,
+                                  ObjectNames::NotContainingButton,
+                                  ObjectNames::NotContainingText,
+                                  ObjectNames::MatchCaseBox,
+                                  ObjectNames::LineNumbersButton,
+                                  ObjectNames::LineNumbersText,
+                                  ObjectNames::BetweenButton,
+                                  ObjectNames::TextSetButton,
+                                  ObjectNames::SourceColumnBox,
+                                  ObjectNames::KeepConvertedTextBox,
+                                  ObjectNames::ResultList,
+                                  ObjectNames::SaveSpacedButton,
+                                  ObjectNames::SaveCommaButton,
+                                  ObjectNames::ClearResultsButton,
+                                  ObjectNames::CopyResultsButton};
+        qsizetype last = -1;
+        for (const QString &name : inOrder) {
+            const qsizetype at = visited.indexOf(name);
+            QVERIFY2(at > last, qPrintable(name + QStringLiteral(" in ") + visited.join(u',')));
+            last = at;
+        }
+        // The results' commands are the last stop before the list again.
+        QCOMPARE(visited.constLast(), ObjectNames::CopyResultsButton);
+
+        // Shift+Tab and Ctrl+Tab leave a list at once, either way.
+        results->setFocus(Qt::TabFocusReason);
+        results->setCurrentIndex(results->model()->index(0, 0));
+        QTest::keyClick(results, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 visited.at(visited.indexOf(ObjectNames::ResultList) - 1));
+        results->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(results, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), ObjectNames::SaveSpacedButton);
+        sources->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sources, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), ObjectNames::CopyResultsButton);
+    }
+
+    // A message's sentences are shown whole for the box to wrap; a path too wide is cut in the
+    // middle with its file name kept, also before a failure's reason, which stays whole.
+    void messagesCutPathsOnly() {
+        QtPrompts prompts;
+        const QString folder =
+            QLatin1Char('/') + QStringList(30, QStringLiteral("a nested folder")).join(u'/');
+        const QString prose =
+            QStringLiteral("Would you like this software to open the folder where these sample "
+                           "files are stored, so that you can look at them yourself and see what "
+                           "each of them holds before you extract any line from them?");
+        const QString failed =
+            folder + QStringLiteral("/scanned letter.pdf") + RunReasons::Unreadable;
+        const QString alone = folder + QStringLiteral("/kept text.txt");
+        const QString text = QStringLiteral("Done.\r\n") + prose +
+                             QStringLiteral("\r\nThe following files could not be read:\r\n") +
+                             failed + QStringLiteral("\r\n") + alone;
+        QString shown;
+        bool wraps = false;
+        int width = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            wraps = label && label->wordWrap();
+            width = box->width();
+            box->accept();
+        });
+        prompts.message(text);
+        QVERIFY(width <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        QVERIFY(wraps);
+        const QStringList lines = shown.split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(0), QStringLiteral("Done."));
+        QCOMPARE(lines.at(1), prose);
+        QCOMPARE(lines.at(2), QStringLiteral("The following files could not be read:"));
+        QVERIFY2(lines.at(3).startsWith(QStringLiteral("/a nested ")) &&
+                     lines.at(3).contains(QChar(0x2026)) &&
+                     lines.at(3).endsWith(QStringLiteral("/scanned letter.pdf") +
+                                          RunReasons::Unreadable),
+                 qPrintable(lines.at(3)));
+        QVERIFY(lines.at(3).size() < failed.size());
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("/a nested ")) &&
+                     lines.at(4).contains(QChar(0x2026)) &&
+                     lines.at(4).endsWith(QStringLiteral("/kept text.txt")),
+                 qPrintable(lines.at(4)));
     }
 
     void keyboardCountsAndConveniences() {

@@ -58,7 +58,8 @@ private Q_SLOTS:
         row("accents count by default", "ETE", 0, "un été chaud", false);
         row("ligature counts by default", "file", 0, "a ﬁle", false);
         row("sharp s is not ss by default", "STRASSE", 0, "Hauptstraße", false);
-        row("turkish dotted I stays itself", "İstanbul", 0, "istanbul", false);
+        row("turkish dotted I is i", "İstanbul", 0, "istanbul", true);
+        row("i finds the turkish dotted I", "istanbul", 0, "İSTANBUL", true);
         row("dotless i stays itself", "ı", 0, "I i", false);
         row("turkish dotted I finds itself", "İstanbul", 0, "İSTANBUL", true);
         // Match case.
@@ -107,6 +108,10 @@ private Q_SLOTS:
         // The modes agree with the matcher.
         TextFilterMode containing(TextFilterMode::Kind::Containing, text, optionsOf(options));
         QCOMPARE(containing.missingInput(), QString());
+        QStringList contained;
+        containing.extract(TextSource::inMemory(line.toUtf8()),
+                           [&contained](const QString &stored, int) { contained << stored; });
+        QCOMPARE(contained, matches ? QStringList{line} : QStringList());
         QStringList offered;
         TextSetMode set(QStringList{QStringLiteral("\u0001never"), text}, optionsOf(options));
         set.select({line}, [&offered](const QString &stored, int) { offered << stored; });
@@ -181,6 +186,9 @@ private Q_SLOTS:
             {QStringLiteral("one"), QStringLiteral("two")});
         row("default sigma", "ΣΤΑΡΤ x ΤΈΛΟΣ σταρτ y τέλος", "σταρτ", "τέλοσ", 0,
             {QStringLiteral(" x "), QStringLiteral(" y ")});
+        row("default dotted I", "İstanbul x; ISTANBUL y;", "istanbul", ";", 0,
+            {QStringLiteral(" x"), QStringLiteral(" y")});
+        row("dotted I in the start", "<i>one</i>", "<İ>", "</İ>", 0, {QStringLiteral("one")});
         row("match case", "<A>one</A> <a>two</a>", "<a>", "</a>", Case, {QStringLiteral("two")});
         row("accents ignored, text kept", "Le CAFÉ noir. Un café\u0301 crème.", "cafe", ".", Fold,
             {QStringLiteral(" noir"), QStringLiteral(" crème")});

@@ -75,8 +75,18 @@ QString accentFoldedPattern(const QString &pattern, bool caseFold) {
 
 } // namespace
 
+// Simple case folding leaves "İ" as it is, its folding being two characters ("i" and a
+// combining dot); lower-casing it gives "i", which is what people who type "i" look for.
+constexpr char16_t CapitalDottedI = 0x0130;
+
 QString simpleFolded(const QString &text) {
-    return text.toCaseFolded();
+    QString folded = text.toCaseFolded();
+    folded.replace(QChar(CapitalDottedI), QLatin1Char('i'));
+    return folded;
+}
+
+char32_t simpleFoldedCharacter(char32_t code) {
+    return code == CapitalDottedI ? U'i' : QChar::toCaseFolded(code);
 }
 
 QString accentFolded(QStringView text, bool caseFold, std::vector<qsizetype> *origins) {

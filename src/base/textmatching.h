@@ -26,8 +26,12 @@ struct MatchOptions {
 };
 
 // The text case-folded one character for one (simple case folding: "Σ", "σ" and "ς" all
-// become "σ"), so that a position found in the folded text is the same position in the text.
+// become "σ"; the capital dotted "İ" becomes "i"), so that a position found in the folded text is
+// the same position in the text.
 QString simpleFolded(const QString &text);
+
+// One character folded as simpleFolded() folds it.
+char32_t simpleFoldedCharacter(char32_t code);
 
 // The text decomposed for compatibility with its combining marks dropped and, when caseFold is
 // set, fully case-folded. When origins is given, it receives for every unit of the result the

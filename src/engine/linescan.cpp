@@ -251,7 +251,7 @@ LineSieve::LineSieve(const TextMatcher &matcher, bool formFeedsRemoved) {
     addPattern(run.toLatin1(), caseFold);
     if (caseFold) {
         for (const char32_t code : foldingIntoAscii()) {
-            if (run.contains(QChar(char16_t(QChar::toCaseFolded(code)))))
+            if (run.contains(QChar(char16_t(simpleFoldedCharacter(code)))))
                 addPattern(QString::fromUcs4(&code, 1).toUtf8(), false);
         }
     }
@@ -347,7 +347,7 @@ const std::vector<char32_t> &foldingIntoAscii() {
     static const std::vector<char32_t> codes = [] {
         std::vector<char32_t> found;
         for (char32_t code = 0x80; code <= QChar::LastValidCodePoint; ++code) {
-            if (!QChar::isSurrogate(code) && QChar::toCaseFolded(code) < 0x80)
+            if (!QChar::isSurrogate(code) && simpleFoldedCharacter(code) < 0x80)
                 found.push_back(code);
         }
         return found;

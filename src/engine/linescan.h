@@ -60,6 +60,7 @@ using LineSink = std::function<void(const QString &line, int page)>;
 void scanLines(QByteArrayView piece, ExtractionMode::LinePosition &position, const LineSieve &sieve,
                const LineSink &candidate, const LineSink &ruledOut = {});
 
-// The characters beyond ASCII whose simple case folding is ASCII (U+212A KELVIN SIGN folds to
-// "k"): a line holding one may match an ASCII search text with letter case ignored.
+// The characters beyond ASCII that simpleFoldedCharacter() folds into ASCII (U+212A KELVIN SIGN
+// folds to "k", "İ" to "i"): a line holding one may match an ASCII search text with letter case
+// ignored.
 const std::vector<char32_t> &foldingIntoAscii();

@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -57,9 +58,34 @@
 
 namespace {
 
+// Ctrl+Tab leaves a list as Tab does, the way out of a control that people try when Tab is
+// taken.
+class ControlTabLeaves final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                key->modifiers().testFlag(Qt::ControlModifier)) {
+                QKeyEvent plain(QEvent::KeyPress, key->key(),
+                                key->modifiers() & ~Qt::ControlModifier);
+                QCoreApplication::sendEvent(watched, &plain);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Report-style lists: whole rows, one selected at a time, every row as high as the next so that
-// a million rows scroll as smoothly as ten.
+// a million rows scroll as smoothly as ten. Tab goes on to the next control, as everywhere else:
+// the arrow keys move within a list.
 void setUpList(QTableView *view, const QString &name, const QString &tooltip) {
+    view->setTabKeyNavigation(false);
+    view->installEventFilter(new ControlTabLeaves(view));
     view->setObjectName(name);
     view->setToolTip(tooltip);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -421,6 +447,8 @@ void MainWindow::buildControls() {
     leftScroll->setWidget(left);
     leftScroll->setWidgetResizable(true);
     leftScroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls it holds, and it scrolls to show them.
+    leftScroll->setFocusPolicy(Qt::NoFocus);
     splitter->addWidget(leftScroll);
     splitter->addWidget(right);
     // Extra width goes to the results; the left side keeps what its options need.
@@ -465,6 +493,42 @@ void MainWindow::buildControls() {
     const int optionsWidth =
         left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width();
     splitter->setSizes({optionsWidth, std::max(1, width() - optionsWidth)});
+
+    // Tab follows the work from top to bottom: the list and its commands, how to extract (each
+    // command before its text), how the results are kept, then the results and theirs.
+    QList<QWidget *> order{m_sourceList};
+    const auto named = [&](std::initializer_list<QString> names) {
+        for (const QString &name : names)
+            order << findChild<QWidget *>(name);
+    };
+    named({ObjectNames::AddFilesButton, ObjectNames::AddFolderButton,
+           ObjectNames::ClearSourcesButton, ObjectNames::LoadSamplesButton,
+           ObjectNames::RemoveContainingButton, ObjectNames::RemoveNotContainingButton});
+    order << m_previewList;
+    named({ObjectNames::AllLinesButton, ObjectNames::HelpButton, ObjectNames::ContainingButton});
+    order << m_containingText;
+    named({ObjectNames::NotContainingButton});
+    order << m_notContainingText << m_matchCase << m_wholeWords << m_regularExpression
+          << m_ignoreAccents;
+    named({ObjectNames::LineNumbersButton});
+    order << m_lineNumbersText;
+    named({ObjectNames::LineNumbersHelpButton, ObjectNames::BetweenButton,
+           ObjectNames::BetweenHelpButton, ObjectNames::TextSetButton,
+           ObjectNames::TextSetHelpButton});
+    order << m_sourceColumn << m_pageColumn << m_passwordPrompt << m_keepDuplicates;
+    named({ObjectNames::FilesAtOnce, ObjectNames::TimeLimit, ObjectNames::UsePdftotext});
+    for (QWidget *widget : m_ocrOption->findChildren<QWidget *>()) {
+        if (widget->focusPolicy() & Qt::TabFocus && widget->window() == this)
+            order << widget;
+    }
+    named({ObjectNames::KeepConvertedTextBox, ObjectNames::ClearCacheButton,
+           ObjectNames::StopButton});
+    order << m_resultList;
+    named({ObjectNames::SaveSpacedButton, ObjectNames::SaveCommaButton,
+           ObjectNames::ClearResultsButton, ObjectNames::CopyResultsButton});
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 // What people expect of a window beyond its commands: Enter in a mode's field runs that mode,

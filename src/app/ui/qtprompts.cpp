@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -39,21 +40,62 @@ QRect screenArea(const QWidget *parent) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
 }
 
-// Lines wider than a good share of the screen are cut in the middle, so a long path keeps its
-// file name and the box its buttons; the whole text goes to the tooltip.
+// A path wider than width, cut in the middle of its folders so that its file name shows whole;
+// a file name too wide for that is cut in the middle with the rest.
+QString elidedPath(const QString &path, const QFontMetrics &metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(slash + 1);
+    const int room = width - metrics.horizontalAdvance(name);
+    if (slash < 0 || room < width / 4)
+        return metrics.elidedText(path, Qt::ElideMiddle, width);
+    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, room) + name;
+}
+
+// How a failure list puts a file's reason after its path: "PATH  - reason".
+const QString ReasonMark = QStringLiteral("  - ");
+
+// Lines too wide for a good share of the screen: a path is cut in the middle, also the path
+// before a failure's reason, so that the box keeps its buttons and the file name shows. Other
+// lines stay whole for the box to wrap, as a sentence cut is not read; only a word too wide for
+// any line (a path without spaces in a sentence) is cut, as a path is. The whole text goes to
+// the tooltip when something was cut.
 QString fitted(const QString &text, const QWidget *parent, bool &cut) {
     const QFontMetrics metrics(parent ? parent->font() : QApplication::font());
     const int width = screenArea(parent).width() * 3 / 5;
     QStringList lines = text.split(QLatin1Char('\n'));
     cut = false;
     for (QString &line : lines) {
-        const QString elided = metrics.elidedText(line, Qt::ElideMiddle, width);
-        if (elided != line) {
-            line = elided;
+        if (metrics.horizontalAdvance(line) <= width)
+            continue;
+        QString shown;
+        if (QDir::isAbsolutePath(line)) {
+            qsizetype pathEnd = line.lastIndexOf(ReasonMark);
+            if (pathEnd <= 0)
+                pathEnd = line.size();
+            const QString reason = line.mid(pathEnd);
+            const int room = std::max(width / 2, width - metrics.horizontalAdvance(reason));
+            shown = elidedPath(line.left(pathEnd), metrics, room) + reason;
+        } else {
+            QStringList words = line.split(QLatin1Char(' '));
+            for (QString &word : words)
+                word = elidedPath(word, metrics, width);
+            shown = words.join(QLatin1Char(' '));
+        }
+        if (shown != line) {
+            line = shown;
             cut = true;
         }
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// A prompt's sentences wrap rather than widen its dialog past the screen.
+void wrapLabel(QInputDialog &box) {
+    if (auto *label = box.findChild<QLabel *>())
+        label->setWordWrap(true);
 }
 
 // A message too long for a box (a failure list of many files) scrolls inside its box, and can
@@ -126,14 +168,17 @@ void QtPrompts::errorReport(const QString &text) {
 
 std::optional<QString> QtPrompts::inputBox(const QString &prompt, const QString &caption,
                                            const QString &preset) {
-    bool ok = false;
+    QInputDialog box(m_parent);
+    box.setWindowTitle(caption.isEmpty() ? title() : caption);
     bool cut = false;
-    const QString answer = QInputDialog::getText(m_parent, caption.isEmpty() ? title() : caption,
-                                                 fitted(forDisplay(prompt), m_parent, cut),
-                                                 QLineEdit::Normal, preset, &ok);
-    if (!ok)
+    box.setLabelText(fitted(forDisplay(prompt), m_parent, cut));
+    if (cut)
+        box.setToolTip(forDisplay(prompt));
+    wrapLabel(box);
+    box.setTextValue(preset);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return answer;
+    return box.textValue();
 }
 
 QString QtPrompts::password(const QString &prompt, const QString &caption) {
@@ -143,6 +188,7 @@ QString QtPrompts::password(const QString &prompt, const QString &caption) {
     box.setLabelText(fitted(forDisplay(prompt), m_parent, cut));
     if (cut)
         box.setToolTip(forDisplay(prompt));
+    wrapLabel(box);
     box.setTextEchoMode(QLineEdit::Password);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
@@ -155,6 +201,7 @@ PasswordAnswer QtPrompts::runPassword(const QString &prompt, const QString &capt
     auto *label = new QLabel(fitted(forDisplay(prompt), m_parent, cut));
     if (cut)
         label->setToolTip(forDisplay(prompt));
+    label->setWordWrap(true);
     auto *edit = new QLineEdit;
     edit->setEchoMode(QLineEdit::Password);
     auto *remaining = new QCheckBox(QStringLiteral("Use this password for the remaining files"));
