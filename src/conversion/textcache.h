@@ -108,8 +108,8 @@ public:
     // thread. Answered at once when that is cheap: a text held in memory, or nothing when there
     // is nowhere else to look (nothing kept on disk for key, no text of key being stored). Else
     // std::nullopt, and found is called later with the answer, from the event loop of the
-    // thread that made this cache (after any text stored before it is in place), unless context
-    // has gone by then.
+    // thread that made this cache (after any text stored before it is copied), unless context has
+    // gone by then.
     std::optional<Found> lookUp(const QByteArray &key, bool keptOnDisk, const QByteArray &converter,
                                 QObject *context, std::function<void(const Found &)> found);
 
@@ -178,9 +178,9 @@ private:
     void storeFailureHere(const QByteArray &key, const QByteArray &converter,
                           ConversionFailure failure, quint64 diskGeneration);
 
-    // The folder's state below (its name, budget and count, m_sync) is changed by the tasks of
-    // m_work on the cache's thread, and by the calling thread only once that one is settled; the
-    // memory is shared under m_memoryMutex.
+    // The folder's state below is used by the tasks of m_work on the cache's thread, and changed
+    // by the calling thread only once that one is settled; the memory is shared under
+    // m_memoryMutex.
     const qint64 m_budget = DefaultBudget;
     QString m_diskFolder;
     QString m_diskProblem;
