@@ -6,7 +6,9 @@
 // click to the run's end, and the rows kept. Targets: the event loop never later than 50 ms, and
 // Stop within 100 ms. The window is offscreen unless a platform is chosen.
 //
-// bench_responsiveness [MEGABYTES]: the text's size (default 500).
+// bench_responsiveness [MEGABYTES] [keep]: the text's size (default 500); with "keep", converted
+// text is kept between sessions, so the first run copies the text to the cache folder (texts up
+// to 256 MB) and the stopped run, the memory cleared, finds it there.
 #include "app/ui/mainwindow.h"
 #include "base/legacynames.h"
 #include "base/settingsstore.h"
@@ -186,6 +188,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     const qint64 megabytes =
         argc > 1 ? std::max(1LL, QString::fromLocal8Bit(argv[1]).toLongLong()) : 500;
+    const bool keep = argc > 2 && QByteArray(argv[2]) == "keep";
 
     QTemporaryDir dir;
     const QString text = dir.filePath(QStringLiteral("large.txt"));
@@ -201,11 +204,11 @@ int main(int argc, char *argv[]) {
                                                               "large text in place of this.")});
     const QString converter = writeConverter(dir.filePath(QStringLiteral("converter")), text);
 
-    // One pdftotext-like process per file (the stand-in), no time limit, nothing kept on disk:
-    // each run converts the text afresh.
+    // One pdftotext-like process per file (the stand-in), no time limit, nothing kept on disk
+    // unless asked: each run converts the text afresh.
     SettingsStore().save(SettingKeys::Converter, QStringLiteral("pdftotext"));
     SettingsStore().saveNumber(SettingKeys::TimeLimit, 0);
-    SettingsStore().saveNumber(SettingKeys::KeepConvertedText, 0);
+    SettingsStore().saveNumber(SettingKeys::KeepConvertedText, keep ? 1 : 0);
 
     ScriptedPrompts prompts;
     MainWindow window(prompts);
@@ -221,8 +224,9 @@ int main(int argc, char *argv[]) {
     QPushButton *containing = window.button(ObjectNames::ContainingButton);
     auto *stop = child<QPushButton>(window, ObjectNames::StopButton);
 
-    std::printf("one PDF whose text is %.1f MB, \"Containing\" \"%s\" (one line in twelve)\n",
-                double(bytes) / 1e6, qPrintable(Word));
+    std::printf("one PDF whose text is %.1f MB, \"Containing\" \"%s\" (one line in twelve)%s\n",
+                double(bytes) / 1e6, qPrintable(Word),
+                keep ? ", converted text kept between sessions" : "");
     QElapsedTimer clock;
     LatenessProbe probe(clock);
     qint64 firstRowsAt = -1;
@@ -249,8 +253,10 @@ int main(int argc, char *argv[]) {
     printLateness("from the first rows on", probe.figures(firstRowsAt));
 
     // The same run, stopped as the first rows arrive: the click comes from the event loop, as
-    // a user's would.
+    // a user's would. Kept on disk, the text is found there.
     window.results().clear();
+    if (keep)
+        window.textCache().waitForDisk();
     window.textCache().clear();
     firstRowsAt = -1;
     qint64 clickedAt = -1;
@@ -285,6 +291,7 @@ int main(int argc, char *argv[]) {
                 window.results().count(),
                 qPrintable(prompts.messages.value(prompts.messages.size() - 1)));
     printLateness("over the stopped run", stopped);
+    printLateness("before its first rows", probe.figures(0, firstRowsAt));
 
     std::printf("target event loop never later than 50 ms: %s (worst of both runs %.1f ms)\n",
                 worst <= 50 ? "holds" : "does not hold", worst);

@@ -2,7 +2,8 @@
 // it stands rather than into memory, and the folder keeps to its budget in blocks and in number,
 // whatever the dates of its texts. The files a converter could not read for a reason of their own
 // are remembered for that converter and that file as it stands, never for a request with a
-// password.
+// password. The cache reads, checks and copies texts on a thread of its own: a conversion ends
+// before its text is copied, and a text kept on disk is handed on only once it is checked.
 #include "conversion/cachingservice.h"
 #include "conversion/conversionservice.h"
 #include "conversion/textcache.h"
@@ -73,6 +74,23 @@ QStringList failureEntries(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("*.fail")}, QDir::Files);
 }
 
+// The bytes the calling thread has read and written through system calls so far, as Linux
+// counts them for each thread; -1 where it does not.
+qint64 bytesMovedByThisThread() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 total = 0;
+    int counted = 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: ") || line.startsWith("wchar: ")) {
+            total += line.mid(7).toLongLong();
+            ++counted;
+        }
+    }
+    return counted == 2 ? total : -1;
+}
+
 // A converter with a name of its own that ends every conversion as told, counting its starts.
 class EndingService final : public ConversionService {
 public:
@@ -82,7 +100,8 @@ public:
         ++starts;
         const quint64 ticket = newTicket();
         if (end == ConversionFailure::None)
-            writeFile(textPath, "a text\n");
+            writeFile(textPath, text);
+        movedWhenWritten = bytesMovedByThisThread();
         QTimer::singleShot(0, this, [this, ticket, end = end] { complete(ticket, end); });
         return ticket;
     }
@@ -91,8 +110,10 @@ public:
     QByteArray converterIdentity() const override { return identity; }
 
     ConversionFailure end = ConversionFailure::None;
+    QByteArray text = "a text\n";
     QByteArray identity = "a converter, version 1";
     int starts = 0;
+    qint64 movedWhenWritten = -1; // by the thread that started the last conversion
 };
 
 // How one conversion through service ended; its text, if any, goes.
@@ -106,6 +127,24 @@ ConversionFailure conversionEnd(ConversionService &service, const ConversionRequ
     service.takeText(ticket);
     QFile::remove(textPath);
     return end.value_or(ConversionFailure::Cancelled);
+}
+
+// The bytes of a text found in the cache.
+QByteArray bytesOf(const TextSource &text) {
+    QByteArray bytes;
+    readTextBytes(text, [&bytes](QByteArrayView block) {
+        bytes += block;
+        return true;
+    });
+    return bytes;
+}
+
+// Some megabytes of numbered lines.
+QByteArray longText(int megabytes) {
+    QByteArray text;
+    for (int line = 0; text.size() < megabytes * 1024 * 1024; ++line)
+        text += "line " + QByteArray::number(line) + " of a long converted text\n";
+    return text;
 }
 
 struct CliRun {
@@ -313,6 +352,189 @@ private Q_SLOTS:
         QCOMPARE(readTextLines(*found, prompts),
                  (QStringList{QStringLiteral("first line"), QStringLiteral("seco")}));
         QCOMPARE(prompts.errorReports.size(), 1);
+    }
+
+    // A text kept on disk is read and its checksum verified on the cache's thread: start()
+    // returns before that, and the conversion ends later, from the event loop, with the text as
+    // it was kept; so does a failure remembered on disk. A text held in memory needs no reading
+    // and ends the conversion at once, in start().
+    void aTextKeptOnDiskIsCheckedInTheBackground_data() {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("a text on disk") << QStringLiteral("a text on disk") << false;
+        QTest::newRow("a failure on disk") << QStringLiteral("a failure on disk") << false;
+        QTest::newRow("a text in memory") << QStringLiteral("a text in memory") << true;
+    }
+    void aTextKeptOnDiskIsCheckedInTheBackground() {
+        QFETCH(QString, kept);
+        QFETCH(bool, atOnce);
+        const QString folder = path(QStringLiteral("checked ") + kept);
+        const ConversionRequest request(path(QStringLiteral("kept.pdf")));
+        const QByteArray key = TextCache::keyFor(request);
+        const QByteArray text = longText(8);
+        auto converter = std::make_shared<EndingService>();
+        const bool failure = kept == QLatin1String("a failure on disk");
+        const bool inMemory = kept == QLatin1String("a text in memory");
+        {
+            TextCache before(0);
+            QVERIFY(before.setDiskFolder(folder));
+            if (failure)
+                before.storeFailure(key, converter->identity, ConversionFailure::Damaged);
+            else if (!inMemory)
+                before.store(key, text, true);
+        }
+        TextCache cache(inMemory ? TextCache::DefaultBudget : 0);
+        QVERIFY(cache.setDiskFolder(folder));
+        if (inMemory)
+            cache.store(key, text, false);
+        CachingService service(converter, cache);
+        QSignalSpy finished(&service, &ConversionService::finished);
+        const QString textPath = path(QStringLiteral("checked.txt"));
+        const qint64 before = bytesMovedByThisThread();
+        const quint64 ticket = service.start(request, textPath);
+        std::optional<ConversionFailure> end = service.take(ticket);
+        QCOMPARE(end.has_value(), atOnce);
+        if (!atOnce) {
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().value<quint64>(), ticket);
+            end = service.take(ticket);
+        }
+        QCOMPARE(end, failure ? ConversionFailure::Damaged : ConversionFailure::None);
+        const std::optional<TextSource> found = service.takeText(ticket);
+        // Checked elsewhere: this thread has read next to nothing.
+        if (before >= 0)
+            QVERIFY(bytesMovedByThisThread() - before < text.size() / 4);
+        QCOMPARE(found.has_value(), !failure);
+        if (found) {
+            QCOMPARE(found->isInMemory(), inMemory);
+            QCOMPARE(bytesOf(*found), text);
+        }
+        QCOMPARE(converter->starts, 0);
+        QVERIFY(!QFile::exists(textPath));
+    }
+
+    // The text of a conversion is copied to the folder and read into memory on the cache's
+    // thread from the file opened as the conversion ended: it is kept byte for byte though its
+    // reader removes the file at once, and found again with no converter started.
+    void aTextIsStoredThoughItsFileGoesAtOnce_data() {
+        QTest::addColumn<bool>("onDisk");
+        QTest::addColumn<bool>("inMemory");
+        QTest::newRow("on disk") << true << false;
+        QTest::newRow("in memory") << false << true;
+        QTest::newRow("on disk and in memory") << true << true;
+    }
+    void aTextIsStoredThoughItsFileGoesAtOnce() {
+        QFETCH(bool, onDisk);
+        QFETCH(bool, inMemory);
+        const QString folder =
+            path(QStringLiteral("stored ") + QString::fromUtf8(QTest::currentDataTag()));
+        TextCache cache(inMemory ? TextCache::DefaultBudget : 0);
+        if (onDisk)
+            QVERIFY(cache.setDiskFolder(folder));
+        auto converter = std::make_shared<EndingService>();
+        converter->text = longText(8);
+        CachingService service(converter, cache);
+        const QString textPath = path(QStringLiteral("stored.txt"));
+        // Removed as soon as the conversion ends, before anything else happens.
+        connect(&service, &ConversionService::finished, this,
+                [&textPath] { QFile::remove(textPath); });
+        const ConversionRequest request(path(QStringLiteral("kept.pdf")));
+        QSignalSpy finished(&service, &ConversionService::finished);
+        const quint64 ticket = service.start(request, textPath);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(service.take(ticket), ConversionFailure::None);
+        QVERIFY(!QFile::exists(textPath));
+        cache.waitForDisk();
+        // Copied and read elsewhere: since the text was written, this thread has moved next to
+        // nothing.
+        if (converter->movedWhenWritten >= 0)
+            QVERIFY(bytesMovedByThisThread() - converter->movedWhenWritten <
+                    converter->text.size() / 4);
+        const QByteArray key = TextCache::keyFor(request);
+        if (onDisk)
+            QCOMPARE(readAll(entryPath(folder, key)).mid(TextCache::DiskHeaderBytes),
+                     converter->text);
+        QCOMPARE(cache.bytesHeld(), inMemory ? converter->text.size() : 0);
+        const std::optional<TextSource> found = cache.find(key, true);
+        QVERIFY(found);
+        QCOMPARE(found->isInMemory(), inMemory);
+        QCOMPARE(bytesOf(*found), converter->text);
+        QCOMPARE(conversionEnd(service, request, textPath), ConversionFailure::None);
+        QCOMPARE(converter->starts, 1);
+    }
+
+    // A text asked for again while it is being stored is found once it is stored, not
+    // converted again.
+    void aTextAskedForWhileItIsStoredIsFound() {
+        TextCache cache;
+        auto converter = std::make_shared<EndingService>();
+        converter->text = longText(8);
+        CachingService service(converter, cache);
+        const ConversionRequest request(path(QStringLiteral("kept.pdf")));
+        QSignalSpy finished(&service, &ConversionService::finished);
+        const quint64 first = service.start(request, path(QStringLiteral("first.txt")));
+        quint64 again = 0;
+        connect(&service, &ConversionService::finished, this, [&](quint64 ticket) {
+            if (ticket == first)
+                again = service.start(request, path(QStringLiteral("again.txt")));
+        });
+        while (finished.size() < 2 && finished.wait(10000)) {
+        }
+        QCOMPARE(finished.size(), 2);
+        QCOMPARE(service.take(first), ConversionFailure::None);
+        QCOMPARE(service.take(again), ConversionFailure::None);
+        const std::optional<TextSource> found = service.takeText(again);
+        QVERIFY(found);
+        QCOMPARE(bytesOf(*found), converter->text);
+        QCOMPARE(converter->starts, 1);
+        QVERIFY(!QFile::exists(path(QStringLiteral("again.txt"))));
+        QFile::remove(path(QStringLiteral("first.txt")));
+    }
+
+    // A cache cleared, or its folder cleared, while a text is being stored keeps nothing of it,
+    // and one destroyed meanwhile has it in place first.
+    void aTextBeingStoredFollowsWhatBecomesOfTheCache_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("memory cleared") << QStringLiteral("memory cleared");
+        QTest::newRow("folder cleared") << QStringLiteral("folder cleared");
+        QTest::newRow("cache destroyed") << QStringLiteral("cache destroyed");
+    }
+    void aTextBeingStoredFollowsWhatBecomesOfTheCache() {
+        QFETCH(QString, then);
+        const QString folder = path(QStringLiteral("then ") + then);
+        auto cache = std::make_unique<TextCache>();
+        QVERIFY(cache->setDiskFolder(folder));
+        auto converter = std::make_shared<EndingService>();
+        converter->text = longText(8);
+        auto service = std::make_unique<CachingService>(converter, *cache);
+        const QString textPath = path(QStringLiteral("then.txt"));
+        connect(service.get(), &ConversionService::finished, this, [&] {
+            QFile::remove(textPath);
+            if (then == QLatin1String("memory cleared"))
+                cache->clear();
+            else if (then == QLatin1String("folder cleared"))
+                cache->clearDisk();
+        });
+        const ConversionRequest request(path(QStringLiteral("kept.pdf")));
+        const QByteArray key = TextCache::keyFor(request);
+        QSignalSpy finished(service.get(), &ConversionService::finished);
+        service->start(request, textPath);
+        QVERIFY(finished.wait(10000));
+        if (then == QLatin1String("cache destroyed")) {
+            service.reset();
+            cache.reset();
+        } else {
+            cache->waitForDisk();
+            QCOMPARE(cache->bytesHeld(), 0);
+        }
+        QCOMPARE(entries(folder).size(), then == QLatin1String("folder cleared") ? 0 : 1);
+        TextCache later(0);
+        QVERIFY(later.setDiskFolder(folder));
+        const std::optional<TextSource> found = later.find(key, true);
+        QCOMPARE(found.has_value(), then != QLatin1String("folder cleared"));
+        if (found)
+            QCOMPARE(bytesOf(*found), converter->text);
     }
 
     // The folder's budget counts the blocks its texts take, and a small budget holds few of

@@ -1,7 +1,5 @@
 #include "conversion/cachingservice.h"
 
-#include "conversion/textcache.h"
-
 CachingService::CachingService(std::shared_ptr<ConversionService> service, TextCache &cache)
     : m_service(std::move(service)), m_cache(cache) {
     connect(m_service.get(), &ConversionService::finished, this, &CachingService::ended);
@@ -19,30 +17,44 @@ CachingService::~CachingService() {
 
 quint64 CachingService::start(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    const QByteArray key = TextCache::keyFor(request);
-    // A text at hand is read where it is: no converter starts and no file is written.
-    const bool lasting = request.password.isEmpty();
-    if (std::optional<TextSource> text = m_cache.find(key, lasting)) {
-        m_found.emplace(ticket, std::move(*text));
-        complete(ticket, ConversionFailure::None);
-        return ticket;
-    }
-    // So does a file this converter could not read: it would only fail again. The converter is
-    // named without being started.
-    if (lasting && m_cache.usesDisk()) {
-        if (const std::optional<ConversionFailure> failure =
-                m_cache.findFailure(key, m_service->converterIdentity())) {
-            complete(ticket, *failure);
-            return ticket;
-        }
-    }
     Conversion &conversion = m_conversions[ticket];
     conversion.request = request;
     conversion.textPath = textPath;
-    conversion.key = key;
-    conversion.inner = m_service->start(request, textPath);
+    conversion.key = TextCache::keyFor(request);
+    // A text at hand is read where it is: no converter starts and no file is written. So does a
+    // file this converter could not read: it would only fail again. The converter is named
+    // without being started.
+    const bool lasting = request.password.isEmpty();
+    const QByteArray converter =
+        lasting && m_cache.usesDisk() ? m_service->converterIdentity() : QByteArray();
+    const std::optional<TextCache::Found> found =
+        m_cache.lookUp(conversion.key, lasting, converter, this,
+                       [this, ticket](const TextCache::Found &later) { lookedUp(ticket, later); });
+    if (found)
+        lookedUp(ticket, *found);
+    return ticket;
+}
+
+void CachingService::lookedUp(quint64 ticket, const TextCache::Found &found) {
+    const auto conversion = m_conversions.find(ticket);
+    // Cancelled while the cache was looked in.
+    if (conversion == m_conversions.end() || conversion->second.inner != 0)
+        return;
+    if (found.text || found.failure) {
+        m_conversions.erase(conversion);
+        if (found.text)
+            m_found.emplace(ticket, *found.text);
+        complete(ticket, found.failure.value_or(ConversionFailure::None));
+        return;
+    }
+    convert(ticket);
+}
+
+void CachingService::convert(quint64 ticket) {
+    Conversion &conversion = m_conversions.at(ticket);
+    conversion.inner = m_service->start(conversion.request, conversion.textPath);
     // Named once started: the converter the service settled on.
-    if (lasting && m_cache.usesDisk())
+    if (conversion.request.password.isEmpty() && m_cache.usesDisk())
         conversion.converter = m_service->converterIdentity();
     m_byInner[conversion.inner] = ticket;
     // A service that could not take it may have answered already.
@@ -50,7 +62,6 @@ quint64 CachingService::start(const ConversionRequest &request, const QString &t
         m_byInner.erase(conversion.inner);
         finish(ticket, *end);
     }
-    return ticket;
 }
 
 void CachingService::ended(quint64 inner) {
@@ -96,9 +107,11 @@ void CachingService::cancel(quint64 ticket) {
     }
     const quint64 inner = found->second.inner;
     m_conversions.erase(found);
-    m_byInner.erase(inner);
-    m_service->cancel(inner);
-    m_service->take(inner);
+    if (inner != 0) {
+        m_byInner.erase(inner);
+        m_service->cancel(inner);
+        m_service->take(inner);
+    }
     complete(ticket, ConversionFailure::Cancelled);
 }
 

@@ -1,21 +1,23 @@
 #pragma once
 
 #include "conversion/conversionservice.h"
+#include "conversion/textcache.h"
 
 #include <QByteArray>
 
 #include <map>
 #include <memory>
 
-class TextCache;
-
 // Looks in the cache before a conversion starts, and keeps the text of one that gave it. A text
-// at hand ends the conversion at once, no converter started and no file written: takeText()
-// hands it on. A file the same converter could not read for a reason of its own (see
-// TextCache::isLastingFailure) ends at once with that failure as well, unless the request
-// carries a password: a password may open what none did, and no failure of a request with one
-// is kept. A file that changed while it converted is not kept: its text may be the old one's,
-// its failure the old one's.
+// found ends the conversion with no converter started and no file written: takeText() hands it
+// on. A file the same converter could not read for a reason of its own (see
+// TextCache::isLastingFailure) ends with that failure as well, unless the request carries a
+// password: a password may open what none did, and no failure of a request with one is kept.
+// A text held in memory ends it at once, in start(); one looked for on disk (its checksum
+// verified) ends it later from the event loop, or else the conversion starts then. A text
+// converted ends it as soon as it is written: the cache copies it on its own thread meanwhile.
+// A file that changed while it converted is not kept: its text may be the old one's, its failure
+// the old one's.
 class CachingService final : public ConversionService {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CachingService)
@@ -37,8 +39,11 @@ private:
         QString textPath;
         QByteArray key;       // the file as it stood when the conversion started
         QByteArray converter; // what converts it
-        quint64 inner = 0;
+        quint64 inner = 0;    // 0 while the cache is looked in
     };
+    // What the cache holds for the conversion of ticket: it ends with it, or else converts.
+    void lookedUp(quint64 ticket, const TextCache::Found &found);
+    void convert(quint64 ticket);
     void ended(quint64 inner);
     // Keeps the text of a conversion that gave one, or its lasting failure, and ends it.
     void finish(quint64 ticket, ConversionFailure end);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -14,6 +16,7 @@
 #include <deque>
 #include <iterator>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -78,11 +81,17 @@ std::vector<DiskEntry> diskEntries(const QString &folder) {
 }
 
 // Marks a text in the folder as used now. The file system's own clock may tick only every few
-// milliseconds, so two uses in a row could look alike: the marks of this program always rise.
+// milliseconds, so two uses in a row could look alike: the marks of this program always rise,
+// whichever cache's thread makes them.
 void markUsed(int fd) {
+    static std::mutex mutex;
     static qint64 lastMark = 0;
-    const qint64 mark = std::max(nanosecondsNow(), lastMark + 1);
-    lastMark = mark;
+    qint64 mark = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        mark = std::max(nanosecondsNow(), lastMark + 1);
+        lastMark = mark;
+    }
     const struct timespec times[2] = {{time_t(mark / 1000000000), long(mark % 1000000000)},
                                       {time_t(mark / 1000000000), long(mark % 1000000000)}};
     ::futimens(fd, times);
@@ -285,87 +294,118 @@ bool isWholeEntry(int fd, qint64 fileSize) {
 
 } // namespace
 
-// Flushes the texts written to the folder to the disk and names each, in the order written, on
-// a thread of its own: a run does not wait for the disk at every text it keeps.
-class TextCache::DiskSync {
-    Q_DISABLE_COPY_MOVE(DiskSync)
+// Runs tasks one after another, in the order given, on a thread of its own (made with the first
+// task): the thread that gives them goes on. Tasks given once the thread cannot be made run at
+// once where they are given.
+class TextCache::TaskQueue {
+    Q_DISABLE_COPY_MOVE(TaskQueue)
 
 public:
-    DiskSync() = default;
-    ~DiskSync() {
+    TaskQueue() = default;
+    // After the tasks waiting.
+    ~TaskQueue() {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
         }
         m_changed.notify_all();
         if (m_thread.joinable())
-            m_thread.join(); // after the texts waiting
+            m_thread.join();
     }
 
-    // Takes fd, open on temporary, over: renamed to target once it is on the disk.
-    void add(int fd, QByteArray temporary, QByteArray target) {
+    // Queues task; while more than bound tasks wait (0: no bound), waits for the queue to
+    // shorten first.
+    void add(std::function<void()> task, size_t bound = 0) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // A slow disk holds the run back rather than piling up open files.
-        m_changed.wait(lock, [this] { return m_waiting.size() < MaxWaiting; });
-        m_waiting.push_back({fd, std::move(temporary), std::move(target)});
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        if (bound > 0)
+            m_changed.wait(lock, [this, bound] { return m_waiting.size() < bound; });
+        m_waiting.push_back(std::move(task));
+        if (!m_thread.joinable() && !m_threadFailed) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error &) {
+                m_threadFailed = true;
+            }
+        }
+        if (m_threadFailed) {
+            std::deque<std::function<void()>> tasks;
+            tasks.swap(m_waiting);
+            lock.unlock();
+            for (const std::function<void()> &waiting : tasks)
+                waiting();
+            return;
+        }
         lock.unlock();
         m_changed.notify_all();
     }
 
-    void wait() {
+    // Waits until every task given has run.
+    void wait() const {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_waiting.empty() && !m_busy; });
     }
 
 private:
-    static constexpr size_t MaxWaiting = 64;
-    struct Written {
-        int fd = -1;
-        QByteArray temporary;
-        QByteArray target;
-    };
-
     void run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [this] { return !m_waiting.empty() || m_stopping; });
             if (m_waiting.empty())
                 return;
-            const Written written = std::move(m_waiting.front());
+            const std::function<void()> task = std::move(m_waiting.front());
             m_waiting.pop_front();
             m_busy = true;
             lock.unlock();
             m_changed.notify_all();
-            // On the disk before it is named: after a crash, a text is there whole or not at
-            // all.
-            const bool flushed = ::fdatasync(written.fd) == 0;
-            const bool closed = ::close(written.fd) == 0;
-            if (!flushed || !closed ||
-                ::rename(written.temporary.constData(), written.target.constData()) != 0)
-                ::unlink(written.temporary.constData());
+            task();
             lock.lock();
             m_busy = false;
             m_changed.notify_all();
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Written> m_waiting;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_waiting;
     bool m_busy = false;
     bool m_stopping = false;
+    bool m_threadFailed = false;
     std::thread m_thread;
 };
 
-TextCache::TextCache(qint64 budgetBytes) : m_budget(budgetBytes) {}
+namespace {
 
-TextCache::~TextCache() = default;
+// Texts written and waiting to be flushed and named; past it, a slow disk holds the writing back
+// rather than piling up open files. The same for texts waiting to be copied.
+constexpr size_t MaxWaiting = 64;
+
+// Flushes fd, open on temporary and written whole, and names it target; removes it when it
+// cannot. On the disk before it is named: after a crash, a text is there whole or not at all.
+void flushAndName(int fd, const QByteArray &temporary, const QByteArray &target) {
+    const bool flushed = ::fdatasync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !closed || ::rename(temporary.constData(), target.constData()) != 0)
+        ::unlink(temporary.constData());
+}
+
+} // namespace
+
+TextCache::TextCache(qint64 budgetBytes)
+    : m_budget(budgetBytes), m_answers(std::make_unique<QObject>()),
+      m_sync(std::make_unique<TaskQueue>()), m_work(std::make_unique<TaskQueue>()) {}
+
+TextCache::~TextCache() {
+    // Its tasks use the rest.
+    m_work.reset();
+}
+
+void TextCache::settle() const {
+    m_work->wait();
+}
 
 void TextCache::waitForDisk() const {
-    if (m_sync)
-        m_sync->wait();
+    settle();
+    m_sync->wait();
 }
 
 QString TextCache::defaultDiskFolder() {
@@ -381,6 +421,7 @@ void TextCache::stopUsingDisk() {
 }
 
 void TextCache::setDiskBudget(qint64 bytes) {
+    settle();
     m_diskBudget = std::max<qint64>(0, bytes);
     if (usesDisk())
         trimDisk();
@@ -403,7 +444,8 @@ qint64 TextCache::diskBytes() const {
 void TextCache::trimDisk(const QString &keep) {
     // The texts still on their way to their names are counted once they have them: a name that
     // changes while the folder is counted would be counted wrong, and its removal would fail.
-    waitForDisk();
+    // (No other text is being written: the folder is this thread's.)
+    m_sync->wait();
     std::vector<DiskEntry> entries = diskEntries(m_diskFolder);
     qint64 total = 0;
     for (const DiskEntry &entry : entries)
@@ -440,6 +482,8 @@ qint64 TextCache::clearDisk() {
     clear();
     if (!usesDisk())
         return 0;
+    // A text being copied stops where it is: it would go with the rest.
+    ++m_diskGeneration;
     waitForDisk();
     qint64 freed = 0;
     for (const DiskEntry &entry : diskEntries(m_diskFolder)) {
@@ -609,9 +653,9 @@ void TextCache::writeToDisk(const QByteArray &key, qint64 size,
 void TextCache::placeOnDisk(int fd, const QByteArray &temporary, const QString &targetPath,
                             qint64 usage) {
     markUsed(fd);
-    if (!m_sync)
-        m_sync = std::make_unique<DiskSync>();
-    m_sync->add(fd, temporary, QFile::encodeName(targetPath));
+    m_sync->add([fd, temporary,
+                 target = QFile::encodeName(targetPath)] { flushAndName(fd, temporary, target); },
+                MaxWaiting);
     if (m_diskBytes < 0) {
         trimDisk(targetPath); // counts the folder
     } else {
@@ -629,11 +673,22 @@ bool TextCache::isLastingFailure(ConversionFailure failure) {
 
 void TextCache::storeFailure(const QByteArray &key, const QByteArray &converter,
                              ConversionFailure failure) {
+    if (m_diskFolder.isEmpty() || key.isEmpty() || converter.isEmpty() ||
+        !isLastingFailure(failure))
+        return;
+    m_work->add([this, key, converter, failure, generation = m_diskGeneration.load()] {
+        storeFailureHere(key, converter, failure, generation);
+    });
+}
+
+void TextCache::storeFailureHere(const QByteArray &key, const QByteArray &converter,
+                                 ConversionFailure failure, quint64 diskGeneration) {
     const auto kept =
         std::find_if(std::begin(FailureNumbers), std::end(FailureNumbers),
                      [failure](const auto &number) { return number.first == failure; });
-    if (m_diskFolder.isEmpty() || key.isEmpty() || converter.isEmpty() ||
-        kept == std::end(FailureNumbers) || DiskFailureBytes > m_diskBudget || diskEntryLimit() < 1)
+    if (m_diskFolder.isEmpty() || kept == std::end(FailureNumbers) ||
+        DiskFailureBytes > m_diskBudget || diskEntryLimit() < 1 ||
+        m_diskGeneration.load() != diskGeneration)
         return;
     const QString targetPath = failurePathFor(key, converter);
     QByteArray temporary;
@@ -653,6 +708,12 @@ void TextCache::storeFailure(const QByteArray &key, const QByteArray &converter,
 
 std::optional<ConversionFailure> TextCache::findFailure(const QByteArray &key,
                                                         const QByteArray &converter) {
+    settle();
+    return findFailureHere(key, converter);
+}
+
+std::optional<ConversionFailure> TextCache::findFailureHere(const QByteArray &key,
+                                                            const QByteArray &converter) {
     if (m_diskFolder.isEmpty() || key.isEmpty() || converter.isEmpty())
         return std::nullopt;
     // As for texts: no link followed, nothing but a regular file of this user's read.
@@ -679,17 +740,60 @@ std::optional<ConversionFailure> TextCache::findFailure(const QByteArray &key,
     return failure;
 }
 
-std::optional<TextSource> TextCache::find(const QByteArray &key, bool keptOnDisk) {
+std::optional<TextSource> TextCache::findInMemory(const QByteArray &key) {
+    const std::lock_guard<std::mutex> lock(m_memoryMutex);
+    const auto found = m_index.constFind(key);
+    if (found == m_index.cend())
+        return std::nullopt;
+    m_entries.splice(m_entries.begin(), m_entries, found.value());
+    return TextSource::inMemory(m_entries.front().text);
+}
+
+std::optional<TextSource> TextCache::findHere(const QByteArray &key, bool keptOnDisk) {
     if (key.isEmpty())
         return std::nullopt;
-    const auto found = m_index.constFind(key);
-    if (found != m_index.cend()) {
-        m_entries.splice(m_entries.begin(), m_entries, found.value());
-        return TextSource::inMemory(m_entries.front().text);
-    }
+    if (std::optional<TextSource> text = findInMemory(key))
+        return text;
     if (m_diskFolder.isEmpty() || !keptOnDisk)
         return std::nullopt;
     return openFromDisk(key);
+}
+
+std::optional<TextSource> TextCache::find(const QByteArray &key, bool keptOnDisk) {
+    settle();
+    return findHere(key, keptOnDisk);
+}
+
+std::optional<TextCache::Found> TextCache::lookUp(const QByteArray &key, bool keptOnDisk,
+                                                  const QByteArray &converter, QObject *context,
+                                                  std::function<void(const Found &)> found) {
+    if (key.isEmpty())
+        return Found{};
+    // The text of key may be being stored: the answer comes after it. Asked first: a text
+    // stored by then is held by now.
+    std::unique_lock<std::mutex> lock(m_memoryMutex);
+    const bool storing = m_storing.contains(key);
+    lock.unlock();
+    if (std::optional<TextSource> text = findInMemory(key))
+        return Found{std::move(text), std::nullopt};
+    if ((m_diskFolder.isEmpty() || !keptOnDisk) && !storing)
+        return Found{};
+    m_work->add([this, key, keptOnDisk, converter, context = QPointer<QObject>(context),
+                 found = std::move(found)]() mutable {
+        Found answer;
+        answer.text = findHere(key, keptOnDisk);
+        if (!answer.text && keptOnDisk)
+            answer.failure = findFailureHere(key, converter);
+        // The text found is held open by the answer until it is read or dropped.
+        QMetaObject::invokeMethod(
+            m_answers.get(),
+            [context = std::move(context), found = std::move(found), answer = std::move(answer)] {
+                if (context)
+                    found(answer);
+            },
+            Qt::QueuedConnection);
+    });
+    return std::nullopt;
 }
 
 std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
@@ -712,6 +816,7 @@ void TextCache::store(const ConversionRequest &request, const QByteArray &text) 
 void TextCache::store(const QByteArray &key, const QByteArray &text, bool keptOnDisk) {
     if (key.isEmpty())
         return;
+    settle();
     if (!m_diskFolder.isEmpty() && keptOnDisk) {
         qint64 at = 0;
         writeToDisk(key, text.size(), [&](char *block, qint64 room) {
@@ -721,29 +826,75 @@ void TextCache::store(const QByteArray &key, const QByteArray &text, bool keptOn
             return size;
         });
     }
-    keepInMemory(key, text);
+    std::unique_lock<std::mutex> lock(m_memoryMutex);
+    const quint64 generation = m_memoryGeneration;
+    lock.unlock();
+    keepInMemory(key, text, generation);
 }
 
 void TextCache::storeFile(const QByteArray &key, const QString &textPath, bool keptOnDisk) {
     const bool toDisk = !m_diskFolder.isEmpty() && keptOnDisk;
     if (key.isEmpty() || (!toDisk && m_budget <= 0))
         return;
-    QFile file(textPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Open before this returns: the file is read whole however soon it is removed.
+    const int fd = ::open(QFile::encodeName(textPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    const qint64 size = file.size();
-    if (toDisk)
-        writeToDisk(key, size,
-                    [&file](char *block, qint64 room) { return file.read(block, room); });
-    if (size <= m_budget && file.seek(0)) {
-        const QByteArray text = file.readAll();
-        if (text.size() == size)
-            keepInMemory(key, text);
-    }
+    std::unique_lock<std::mutex> lock(m_memoryMutex);
+    const quint64 memoryGeneration = m_memoryGeneration;
+    ++m_storing[key];
+    lock.unlock();
+    m_work->add(
+        [this, fd, key, toDisk, memoryGeneration, diskGeneration = m_diskGeneration.load()] {
+            copyFile(fd, key, toDisk, memoryGeneration, diskGeneration);
+            ::close(fd);
+            const std::lock_guard<std::mutex> stored(m_memoryMutex);
+            if (--m_storing[key] == 0)
+                m_storing.remove(key);
+        },
+        MaxWaiting);
 }
 
-void TextCache::keepInMemory(const QByteArray &key, const QByteArray &text) {
+void TextCache::copyFile(int fd, const QByteArray &key, bool toDisk, quint64 memoryGeneration,
+                         quint64 diskGeneration) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    const qint64 size = status.st_size;
+    // Read once when it is to be held in memory, and written to the folder from there.
+    std::optional<QByteArray> text;
+    if (m_budget > 0 && size <= m_budget) {
+        text = QByteArray(qsizetype(size), Qt::Uninitialized);
+        if (!readAt(fd, text->data(), size, 0))
+            text.reset();
+    }
+    if (toDisk) {
+        qint64 at = 0;
+        writeToDisk(key, size, [&](char *block, qint64 room) -> qint64 {
+            // Cleared meanwhile: it would go with the rest.
+            if (m_diskGeneration.load() != diskGeneration)
+                return -1;
+            qint64 got = std::min(room, size - at);
+            if (text) {
+                std::memcpy(block, text->constData() + at, size_t(got));
+            } else {
+                do
+                    got = ::pread(fd, block, size_t(room), off_t(at));
+                while (got < 0 && errno == EINTR);
+            }
+            at += std::max<qint64>(got, 0);
+            return got;
+        });
+    }
+    if (text)
+        keepInMemory(key, *text, memoryGeneration);
+}
+
+void TextCache::keepInMemory(const QByteArray &key, const QByteArray &text, quint64 generation) {
     if (m_budget <= 0 || text.size() > m_budget)
+        return;
+    const std::lock_guard<std::mutex> lock(m_memoryMutex);
+    if (generation != m_memoryGeneration)
         return;
     if (const auto found = m_index.constFind(key); found != m_index.cend()) {
         m_bytes -= found.value()->text.size();
@@ -761,7 +912,16 @@ void TextCache::keepInMemory(const QByteArray &key, const QByteArray &text) {
 }
 
 void TextCache::clear() {
+    // What is being read to be held goes too.
+    const std::lock_guard<std::mutex> lock(m_memoryMutex);
+    ++m_memoryGeneration;
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;
+}
+
+qint64 TextCache::bytesHeld() const {
+    settle();
+    const std::lock_guard<std::mutex> lock(m_memoryMutex);
+    return m_bytes;
 }
