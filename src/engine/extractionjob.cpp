@@ -104,7 +104,20 @@ struct ExtractionJob::Reading {
     bool named = false;                   // already in the list of files not read
     bool checked = false;                 // its readability has been looked at
 
-    ~Reading() { finishConversion(converted); }
+    std::shared_ptr<ReadingTasks> tasks; // where the text's removal is counted
+
+    // A long text takes a while to remove: a reading thread does it, and the run ends after.
+    ~Reading() {
+        if (converted.textPath.isEmpty() || !tasks) {
+            finishConversion(converted);
+            return;
+        }
+        tasks->begin();
+        readingThreads().start([done = std::move(converted), tasks = tasks] {
+            finishConversion(done);
+            tasks->end();
+        });
+    }
 };
 
 QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
@@ -124,7 +137,7 @@ ExtractionJob::ExtractionJob(std::unique_ptr<ExtractionMode> mode, RunSettings s
       m_reports(std::make_unique<ReportRelay>(
           [this](const QString &text) { Q_EMIT errorReported(text); })),
       m_stopReading(std::make_shared<StopFlag>(false)),
-      m_readingTasks(std::make_shared<ReadingTasks>()),
+      m_readingTasks(std::make_shared<ReadingTasks>([this] { m_wakeup->post(); })),
       m_wakeup(std::make_shared<JobWakeup>(this, [this] { schedule(); })), m_wait(progress) {
     connect(&m_conversions, &JobConversions::ended, this, [this] { schedule(); });
     connect(&m_conversions, &JobConversions::ocrPageBegun, this,
@@ -139,6 +152,7 @@ ExtractionJob::~ExtractionJob() {
     m_wakeup->forget();
     // The readings stop at their next block; nothing of the job's is used once it is gone.
     m_stopReading->store(true);
+    m_readings.clear(); // their texts' removal is counted with the readings
     m_readingTasks->waitForAll();
 }
 
@@ -309,6 +323,9 @@ void ExtractionJob::step() {
             }
             endFile();
             break;
+        case Phase::Closing:
+            endRun();
+            return;
         case Phase::AskPassword:
         case Phase::Reporting:
         case Phase::Idle:
@@ -361,6 +378,7 @@ void ExtractionJob::takeConversion(int position, int conversion) {
     reading->withPassword = m_conversions.isStarted(conversion) &&
                             !m_conversions.request(conversion).password.isEmpty();
     reading->converted = m_conversions.take(conversion);
+    reading->tasks = m_readingTasks;
     const ConversionFailure failure = reading->converted.failure;
     reading->hasText = failure == ConversionFailure::None &&
                        (!reading->converted.textPath.isEmpty() || reading->converted.fromCache);
@@ -450,7 +468,6 @@ void ExtractionJob::fail(const QString &path, const QString &reason) {
 }
 
 void ExtractionJob::finishFiles() {
-    const RunShape shape = m_mode->shape();
     Procedure &procedure = *m_procedure;
     m_wait.stop();
     m_stopReading->store(true);
@@ -459,6 +476,16 @@ void ExtractionJob::finishFiles() {
         m_started.clear();
         m_readings.clear();
     });
+    // The run ends once its readings have stopped and its texts are removed.
+    m_phase = Phase::Closing;
+    endRun();
+}
+
+void ExtractionJob::endRun() {
+    if (m_phase != Phase::Closing || !m_readingTasks->isIdle())
+        return;
+    const RunShape shape = m_mode->shape();
+    Procedure &procedure = *m_procedure;
     const bool stopped = m_stopRequested;
     if (shape.idleBeforeFinalMessage)
         procedure.step(5, [&] { Q_EMIT busyChanged(false); });

@@ -110,7 +110,17 @@ Q_SIGNALS:
     void finished(const RunReport &report);
 
 private:
-    enum class Phase { Idle, BeginFile, Convert, AskPassword, Wait, Deliver, Reporting, Finished };
+    enum class Phase {
+        Idle,
+        BeginFile,
+        Convert,
+        AskPassword,
+        Wait,
+        Deliver,
+        Reporting,
+        Closing,
+        Finished
+    };
     struct Reading;
 
     void schedule();
@@ -125,6 +135,7 @@ private:
     Delivery deliver();
     void endFile();
     void finishFiles();
+    void endRun();
     void fail(const QString &path, const QString &reason);
     int fileCount() const { return int(m_settings.files.size()); }
 

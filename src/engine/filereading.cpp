@@ -39,11 +39,19 @@ void ReadingTasks::begin() {
 }
 
 void ReadingTasks::end() {
+    bool idle = false;
     {
         const std::lock_guard lock(m_mutex);
-        --m_running;
+        idle = --m_running == 0;
     }
     m_ended.notify_all();
+    if (idle && m_onIdle)
+        m_onIdle();
+}
+
+bool ReadingTasks::isIdle() {
+    const std::lock_guard lock(m_mutex);
+    return m_running == 0;
 }
 
 void ReadingTasks::waitForAll() {

@@ -27,8 +27,12 @@ QThreadPool &readingThreads();
 // it goes.
 class ReadingTasks final {
 public:
+    // onIdle is called, from the thread of the task that ended last, each time none is left.
+    explicit ReadingTasks(std::function<void()> onIdle = nullptr) : m_onIdle(std::move(onIdle)) {}
+
     void begin();
     void end();
+    bool isIdle();
     // Returns once every task begun has ended.
     void waitForAll();
 
@@ -36,6 +40,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ended;
     int m_running = 0;
+    std::function<void()> m_onIdle;
 };
 
 // One converted text read by a mode on the reading threads: whole, or, when it is large and the

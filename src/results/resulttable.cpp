@@ -158,7 +158,7 @@ void ResultTable::ensureIndex(RowMatch match) const {
     const auto kind = size_t(match);
     if (m_indexValid[kind])
         return;
-    QHash<size_t, int> &index = m_indexes[kind];
+    Index &index = m_indexes[kind];
     index.reserve(qsizetype(m_rows.size()));
     for (size_t position = 0; position < m_rows.size(); ++position)
         index.insert(keyOf(m_rows[position], match), int(position));
@@ -174,11 +174,10 @@ void ResultTable::dropIndexes() {
 
 bool ResultTable::containsRow(const ResultRow &row, RowMatch match) const {
     ensureIndex(match);
-    const QHash<size_t, int> &index = m_indexes[size_t(match)];
-    const auto found = index.constFind(keyOf(row, match));
-    if (found == index.cend())
+    const int found = m_indexes[size_t(match)].find(keyOf(row, match));
+    if (found < 0)
         return false;
-    if (sameCells(m_rows[size_t(found.value())], row, match))
+    if (sameCells(m_rows[size_t(found)], row, match))
         return true;
     // Two rows with one hash: look at every row.
     return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const ResultRow &candidate) {

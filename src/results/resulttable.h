@@ -84,6 +84,31 @@ private:
     // Hashes of the cells each kind of duplicate test compares, each with a row that has them.
     // Small keys keep the indexes compact in memory, so lookups stay fast at a million rows;
     // a match is confirmed against the row itself.
-    mutable std::array<QHash<size_t, int>, MatchKinds> m_indexes;
+    // Each index is split in shards, so that growing it rehashes one small shard at a time: a
+    // table of a million rows grows without a pause the window would feel.
+    class Index {
+    public:
+        void insert(size_t key, int position) { shard(key).insert(key, position); }
+        // The row with key, or -1.
+        int find(size_t key) const { return shard(key).value(key, -1); }
+        void reserve(qsizetype rows) {
+            for (QHash<size_t, int> &part : m_shards)
+                part.reserve(rows / qsizetype(Shards) + 1);
+        }
+        void clear() {
+            for (QHash<size_t, int> &part : m_shards)
+                part.clear();
+        }
+
+    private:
+        static constexpr size_t Shards = 64;
+        static size_t shardOf(size_t key) {
+            return size_t(quint64(key) * 0x9E3779B97F4A7C15ULL >> 58);
+        }
+        QHash<size_t, int> &shard(size_t key) { return m_shards[shardOf(key)]; }
+        const QHash<size_t, int> &shard(size_t key) const { return m_shards[shardOf(key)]; }
+        std::array<QHash<size_t, int>, Shards> m_shards;
+    };
+    mutable std::array<Index, MatchKinds> m_indexes;
     mutable std::array<bool, MatchKinds> m_indexValid{};
 };
