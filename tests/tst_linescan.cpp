@@ -131,7 +131,7 @@ private Q_SLOTS:
             {"form feeds",
              bytes("\fPage one\n\f\f\nmid\fline inv\foice\n\f\f\f\nnext\fpage\n\f", -1)},
             {"empty lines", bytes("\n\n\nInvoice\n\n")},
-            {"nul bytes", bytes("nul\0byte\n\0\ninvoice\0", 21)},
+            {"nul bytes", bytes("nul\0byte\n\0\ninvoice\0", 19)},
             {"no final line feed", bytes("first\nInvoice last")},
             {"only a line feed", bytes("\n")},
             {"only a carriage return", bytes("\r")},
