@@ -686,6 +686,37 @@ private Q_SLOTS:
         QVERIFY(o.out.contains(QStringLiteral("--password-file")));
     }
 
+    // --help-all is --help with the options Qt reads itself, whatever else is given.
+    void helpAll_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("alone") << QStringList{QStringLiteral("--help-all")};
+        QTest::newRow("with a PATH")
+            << QStringList{QStringLiteral("--help-all"), QStringLiteral("x.pdf")};
+        QTest::newRow("after a run's options") << QStringList{
+            QStringLiteral("--mode"), QStringLiteral("numbers"), QStringLiteral("--json"),
+            QStringLiteral("x.pdf"), QStringLiteral("--help-all")};
+    }
+    void helpAll() {
+        QFETCH(QStringList, arguments);
+        const CliOutcome o = runCliInProcess(arguments);
+        QCOMPARE(o.status, 0);
+        QCOMPARE(o.err, QString());
+        QVERIFY2(o.out.startsWith(QStringLiteral("Usage: ")), qPrintable(o.out));
+        QVERIFY(o.out.contains(QStringLiteral("\n  --qmljsdebugger <value>  ")));
+        // Every option --help lists, in the same order, the Qt options after them.
+        const QString help = runCliInProcess({QStringLiteral("--help")}).out;
+        const QRegularExpression listed(QStringLiteral("^  ((?:-\\S+, )*--[a-z-]+(?: <\\S+>)?)"),
+                                        QRegularExpression::MultilineOption);
+        QStringList inHelp;
+        for (auto it = listed.globalMatch(help); it.hasNext();)
+            inHelp << it.next().captured(1);
+        QStringList inHelpAll;
+        for (auto it = listed.globalMatch(o.out); it.hasNext();)
+            inHelpAll << it.next().captured(1);
+        QVERIFY(inHelp.size() > 40);
+        QCOMPARE(inHelpAll, inHelp + QStringList{QStringLiteral("--qmljsdebugger <value>")});
+    }
+
     void theProgramItself() {
         // Streams and status as a script sees them.
         QProcess cli;

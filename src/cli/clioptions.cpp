@@ -201,6 +201,17 @@ public:
         QStringLiteral("quiet"),
         QStringLiteral("Show no progress line, also when standard error is a terminal.")};
 
+    // Adds the options QCoreApplication reads itself, which Qt's own --help-all lists after the
+    // program's.
+    void addQtOptions() {
+        parser.addOption(QCommandLineOption(
+            QStringLiteral("qmljsdebugger"),
+            QStringLiteral("Activates the QML/JS debugger with a specified port. The value must "
+                           "be of format port:1234[,block]. \"block\" makes the application wait "
+                           "for a connection."),
+            QStringLiteral("value")));
+    }
+
     // A value given once; the option's last value when given more than once.
     QString lastValue(const QCommandLineOption &option) const {
         const QStringList values = parser.values(option);
@@ -469,6 +480,13 @@ std::optional<int> readCommandLine(const QStringList &arguments, CliOptions &opt
     if (!parser.parse(arguments))
         return usageError(parser.errorText(), err);
     if (parser.isSet(line.help)) {
+        out << parser.helpText();
+        return ExitStatus::AllRead;
+    }
+    // Answered here rather than by QCommandLineParser::process(), which would print to the
+    // process's standard output and exit.
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        line.addQtOptions();
         out << parser.helpText();
         return ExitStatus::AllRead;
     }
