@@ -669,15 +669,45 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--memory-limit"), QStringLiteral("5"),
                            QStringLiteral("x.pdf")}
             << "--memory-limit";
+        QTest::newRow("two formats")
+            << QStringList{QStringLiteral("--json"), QStringLiteral("--jsonl"),
+                           QStringLiteral("x.pdf")}
+            << "--json and --jsonl each replace the rows";
+
+        // A mode without its input: the option to give is named, not the window's field.
+        QTest::newRow("containing without a text")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("containing"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode containing needs --text TEXT";
+        QTest::newRow("not-containing with an empty text")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("not-containing"),
+                           QStringLiteral("--text"), QString(), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode not-containing needs --text TEXT";
+        QTest::newRow("numbers without a list")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("numbers"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode numbers needs --numbers LIST";
+        QTest::newRow("between without an end")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("between"),
+                           QStringLiteral("--start"), QStringLiteral("a"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode between needs --start X and --end Y";
+        QTest::newRow("a set of empty texts")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("text-set"),
+                           QStringLiteral("--set"), QString(), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode text-set needs --set TEXT (one or more)";
     }
+    // The reason on one line and a pointer to the help, as grep says them; not the whole help.
     void usageErrors() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, reason);
         const CliOutcome o = runCliInProcess(arguments);
         QCOMPARE(o.status, 2);
         QVERIFY(o.out.isEmpty());
-        QVERIFY2(o.err.section(QLatin1Char('\n'), 0, 0).contains(reason), qPrintable(o.err));
-        QVERIFY(o.err.contains(QStringLiteral("Usage:")));
+        const QStringList lines = o.err.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 3 && lines[2].isEmpty(), qPrintable(o.err));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("tessaline-cli: ")), qPrintable(o.err));
+        QVERIFY2(lines[0].contains(reason), qPrintable(o.err));
+        QCOMPARE(lines[1], QStringLiteral("Try 'tessaline-cli --help' for more information."));
     }
 
     void help() {

@@ -261,6 +261,7 @@ std::optional<int> readMode(const CommandLine &line, CliOptions &options, QTextS
         return usageError(QStringLiteral("--regex and --whole-words do not apply to --mode "
                                          "between (--match-case and --fold do)"),
                           err);
+    using Mode = ModeOptions::Mode;
     mode.text = line.lastValue(line.text);
     mode.numbers = line.lastValue(line.numbers);
     mode.start = line.lastValue(line.start);
@@ -274,6 +275,22 @@ std::optional<int> readMode(const CommandLine &line, CliOptions &options, QTextS
     options.matching.wholeWords = parser.isSet(line.wholeWords);
     options.matching.regularExpression = parser.isSet(line.regex);
     options.matching.ignoreAccents = parser.isSet(line.fold);
+
+    // The modes' own checks name the window's fields; here the option to give is named instead.
+    // A preview or a list reads no mode.
+    if (parser.isSet(line.preview) || parser.isSet(line.list))
+        return std::nullopt;
+    QString needed;
+    if ((mode.mode == Mode::Containing || mode.mode == Mode::NotContaining) && mode.text.isEmpty())
+        needed = QStringLiteral("--text TEXT");
+    else if (mode.mode == Mode::Numbers && mode.numbers.isEmpty())
+        needed = QStringLiteral("--numbers LIST");
+    else if (mode.mode == Mode::Between && (mode.start.isEmpty() || mode.end.isEmpty()))
+        needed = QStringLiteral("--start X and --end Y");
+    else if (mode.mode == Mode::TextSet && mode.set.isEmpty())
+        needed = QStringLiteral("--set TEXT (one or more)");
+    if (!needed.isEmpty())
+        return usageError(QStringLiteral("--mode %1 needs %2").arg(name, needed), err);
     return std::nullopt;
 }
 
@@ -396,12 +413,10 @@ std::optional<int> readOutput(const CommandLine &line, CliOptions &options, QTex
         if (parser.isSet(*option))
             replacing << QStringLiteral("--") + option->names().constFirst();
     }
-    if (replacing.size() > 1) {
-        err << QStringLiteral("tessaline-cli: %1 and %2 each replace the rows; choose one")
-                   .arg(replacing[0], replacing[1])
-            << Qt::endl;
-        return ExitStatus::Usage;
-    }
+    if (replacing.size() > 1)
+        return usageError(QStringLiteral("%1 and %2 each replace the rows; choose one")
+                              .arg(replacing[0], replacing[1]),
+                          err);
     OutputOptions &output = options.output;
     if (parser.isSet(line.json))
         output.format = RowFormat::Json;
@@ -467,9 +482,8 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
 } // namespace
 
 int usageError(const QString &reason, QTextStream &err) {
-    const CommandLine line;
-    err << QStringLiteral("tessaline-cli: ") << reason << Qt::endl << line.parser.helpText();
-    err.flush();
+    err << QStringLiteral("tessaline-cli: ") << reason << Qt::endl
+        << QStringLiteral("Try 'tessaline-cli --help' for more information.") << Qt::endl;
     return ExitStatus::Usage;
 }
 
