@@ -674,6 +674,39 @@ private Q_SLOTS:
                            QStringLiteral("x.pdf")}
             << "--json and --jsonl each replace the rows";
 
+        // An input the mode does not read would be ignored, and every line printed.
+        QTest::newRow("a text without a mode")
+            << QStringList{QStringLiteral("--text"), QStringLiteral("a"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --text goes with --mode containing or not-containing";
+        QTest::newRow("a text for the numbers")
+            << QStringList{QStringLiteral("--mode"),    QStringLiteral("numbers"),
+                           QStringLiteral("--numbers"), QStringLiteral("1"),
+                           QStringLiteral("--text"),    QStringLiteral("a"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --text goes with --mode containing or not-containing";
+        QTest::newRow("numbers without their mode")
+            << QStringList{QStringLiteral("--numbers"), QStringLiteral("1"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --numbers goes with --mode numbers";
+        QTest::newRow("a start without between")
+            << QStringList{QStringLiteral("--start"), QStringLiteral("a"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --start goes with --mode between";
+        QTest::newRow("an end for containing")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("containing"),
+                           QStringLiteral("--text"), QStringLiteral("a"),
+                           QStringLiteral("--end"),  QStringLiteral("b"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --end goes with --mode between";
+        QTest::newRow("a start left out without between")
+            << QStringList{QStringLiteral("--no-include-start"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --no-include-start goes with --mode between";
+        QTest::newRow("a set for not-containing")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("not-containing"),
+                           QStringLiteral("--text"), QStringLiteral("a"),
+                           QStringLiteral("--set"),  QStringLiteral("b"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --set goes with --mode text-set";
+
         // A mode without its input: the option to give is named, not the window's field.
         QTest::newRow("containing without a text")
             << QStringList{QStringLiteral("--mode"), QStringLiteral("containing"),

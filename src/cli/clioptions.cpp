@@ -262,6 +262,26 @@ std::optional<int> readMode(const CommandLine &line, CliOptions &options, QTextS
                                          "between (--match-case and --fold do)"),
                           err);
     using Mode = ModeOptions::Mode;
+    // An input the chosen mode does not read would be ignored without a word.
+    const std::pair<const QCommandLineOption *, QList<Mode>> inputs[] = {
+        {&line.text, {Mode::Containing, Mode::NotContaining}},
+        {&line.numbers, {Mode::Numbers}},
+        {&line.start, {Mode::Between}},
+        {&line.end, {Mode::Between}},
+        {&line.noIncludeStart, {Mode::Between}},
+        {&line.noIncludeEnd, {Mode::Between}},
+        {&line.set, {Mode::TextSet}}};
+    for (const auto &[option, modes] : inputs) {
+        if (!parser.isSet(*option) || modes.contains(mode.mode))
+            continue;
+        QStringList names;
+        for (const Mode owner : modes)
+            names << ModeNames[int(owner)];
+        return usageError(
+            QStringLiteral("--%1 goes with --mode %2")
+                .arg(option->names().constFirst(), names.join(QStringLiteral(" or "))),
+            err);
+    }
     mode.text = line.lastValue(line.text);
     mode.numbers = line.lastValue(line.numbers);
     mode.start = line.lastValue(line.start);
