@@ -669,21 +669,115 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--memory-limit"), QStringLiteral("5"),
                            QStringLiteral("x.pdf")}
             << "--memory-limit";
+        QTest::newRow("two formats")
+            << QStringList{QStringLiteral("--json"), QStringLiteral("--jsonl"),
+                           QStringLiteral("x.pdf")}
+            << "--json and --jsonl each replace the rows";
+
+        // An input the mode does not read would be ignored, and every line printed.
+        QTest::newRow("a text without a mode")
+            << QStringList{QStringLiteral("--text"), QStringLiteral("a"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --text goes with --mode containing or not-containing";
+        QTest::newRow("a text for the numbers")
+            << QStringList{QStringLiteral("--mode"),    QStringLiteral("numbers"),
+                           QStringLiteral("--numbers"), QStringLiteral("1"),
+                           QStringLiteral("--text"),    QStringLiteral("a"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --text goes with --mode containing or not-containing";
+        QTest::newRow("numbers without their mode")
+            << QStringList{QStringLiteral("--numbers"), QStringLiteral("1"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --numbers goes with --mode numbers";
+        QTest::newRow("a start without between")
+            << QStringList{QStringLiteral("--start"), QStringLiteral("a"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --start goes with --mode between";
+        QTest::newRow("an end for containing")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("containing"),
+                           QStringLiteral("--text"), QStringLiteral("a"),
+                           QStringLiteral("--end"),  QStringLiteral("b"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --end goes with --mode between";
+        QTest::newRow("a start left out without between")
+            << QStringList{QStringLiteral("--no-include-start"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --no-include-start goes with --mode between";
+        QTest::newRow("a set for not-containing")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("not-containing"),
+                           QStringLiteral("--text"), QStringLiteral("a"),
+                           QStringLiteral("--set"),  QStringLiteral("b"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --set goes with --mode text-set";
+
+        // A mode without its input: the option to give is named, not the window's field.
+        QTest::newRow("containing without a text")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("containing"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode containing needs --text TEXT";
+        QTest::newRow("not-containing with an empty text")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("not-containing"),
+                           QStringLiteral("--text"), QString(), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode not-containing needs --text TEXT";
+        QTest::newRow("numbers without a list")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("numbers"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode numbers needs --numbers LIST";
+        QTest::newRow("between without an end")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("between"),
+                           QStringLiteral("--start"), QStringLiteral("a"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode between needs --start X and --end Y";
+        QTest::newRow("a set of empty texts")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("text-set"),
+                           QStringLiteral("--set"), QString(), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --mode text-set needs --set TEXT (one or more)";
     }
+    // The reason on one line and a pointer to the help, as grep says them; not the whole help.
     void usageErrors() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, reason);
         const CliOutcome o = runCliInProcess(arguments);
         QCOMPARE(o.status, 2);
         QVERIFY(o.out.isEmpty());
-        QVERIFY2(o.err.section(QLatin1Char('\n'), 0, 0).contains(reason), qPrintable(o.err));
-        QVERIFY(o.err.contains(QStringLiteral("Usage:")));
+        const QStringList lines = o.err.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 3 && lines[2].isEmpty(), qPrintable(o.err));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("tessaline-cli: ")), qPrintable(o.err));
+        QVERIFY2(lines[0].contains(reason), qPrintable(o.err));
+        QCOMPARE(lines[1], QStringLiteral("Try 'tessaline-cli --help' for more information."));
     }
 
     void help() {
         const CliOutcome o = runCliInProcess({QStringLiteral("--help")});
         QCOMPARE(o.status, 0);
         QVERIFY(o.out.contains(QStringLiteral("--password-file")));
+    }
+
+    // --help-all is --help with the options Qt reads itself, whatever else is given.
+    void helpAll_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("alone") << QStringList{QStringLiteral("--help-all")};
+        QTest::newRow("with a PATH")
+            << QStringList{QStringLiteral("--help-all"), QStringLiteral("x.pdf")};
+        QTest::newRow("after a run's options") << QStringList{
+            QStringLiteral("--mode"), QStringLiteral("numbers"), QStringLiteral("--json"),
+            QStringLiteral("x.pdf"), QStringLiteral("--help-all")};
+    }
+    void helpAll() {
+        QFETCH(QStringList, arguments);
+        const CliOutcome o = runCliInProcess(arguments);
+        QCOMPARE(o.status, 0);
+        QCOMPARE(o.err, QString());
+        QVERIFY2(o.out.startsWith(QStringLiteral("Usage: ")), qPrintable(o.out));
+        QVERIFY(o.out.contains(QStringLiteral("\n  --qmljsdebugger <value>  ")));
+        // Every option --help lists, in the same order, the Qt options after them.
+        const QString help = runCliInProcess({QStringLiteral("--help")}).out;
+        const QRegularExpression listed(QStringLiteral("^  ((?:-\\S+, )*--[a-z-]+(?: <\\S+>)?)"),
+                                        QRegularExpression::MultilineOption);
+        QStringList inHelp;
+        for (auto it = listed.globalMatch(help); it.hasNext();)
+            inHelp << it.next().captured(1);
+        QStringList inHelpAll;
+        for (auto it = listed.globalMatch(o.out); it.hasNext();)
+            inHelpAll << it.next().captured(1);
+        QVERIFY(inHelp.size() > 40);
+        QCOMPARE(inHelpAll, inHelp + QStringList{QStringLiteral("--qmljsdebugger <value>")});
     }
 
     void theProgramItself() {

@@ -370,20 +370,20 @@ private Q_SLOTS:
         QCOMPARE(o.status, 0);
     }
 
+    // The command line names the option to give where the window names its field.
     void commandLineInputChecks_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("containing")
-            << L({"--mode", "containing"}) << "Fill out text to use to extract lines.";
+            << L({"--mode", "containing"}) << "--mode containing needs --text TEXT";
         QTest::newRow("not containing") << L({"--mode", "not-containing", "--text", ""})
-                                        << "Fill out text to use to extract lines.";
+                                        << "--mode not-containing needs --text TEXT";
         QTest::newRow("numbers") << L({"--mode", "numbers"})
-                                 << "Fill out text to use to extract lines.";
+                                 << "--mode numbers needs --numbers LIST";
         QTest::newRow("between") << L({"--mode", "between", "--start", "x"})
-                                 << "Fill out starting text (or character) and fill out ending "
-                                    "text (or character).";
+                                 << "--mode between needs --start X and --end Y";
         QTest::newRow("text set") << L({"--mode", "text-set"})
-                                  << "Fill out combobox text to use to extract lines.";
+                                  << "--mode text-set needs --set TEXT (one or more)";
     }
     void commandLineInputChecks() {
         QFETCH(QStringList, arguments);
@@ -392,7 +392,9 @@ private Q_SLOTS:
             runCliInProcess(arguments + QStringList{path(QStringLiteral("letters.pdf"))});
         QCOMPARE(o.status, 2);
         QVERIFY(o.out.isEmpty());
-        QVERIFY2(o.err.contains(message), qPrintable(o.err));
+        QVERIFY2(o.err.startsWith(QStringLiteral("tessaline-cli: ") + message + QLatin1Char('\n')),
+                 qPrintable(o.err));
+        QVERIFY2(!o.err.contains(QStringLiteral("Fill out")), qPrintable(o.err));
     }
 
     void commandLineNumberErrorsStopTheRun() {

@@ -201,6 +201,17 @@ public:
         QStringLiteral("quiet"),
         QStringLiteral("Show no progress line, also when standard error is a terminal.")};
 
+    // Adds the options QCoreApplication reads itself, which Qt's own --help-all lists after the
+    // program's.
+    void addQtOptions() {
+        parser.addOption(QCommandLineOption(
+            QStringLiteral("qmljsdebugger"),
+            QStringLiteral("Activates the QML/JS debugger with a specified port. The value must "
+                           "be of format port:1234[,block]. \"block\" makes the application wait "
+                           "for a connection."),
+            QStringLiteral("value")));
+    }
+
     // A value given once; the option's last value when given more than once.
     QString lastValue(const QCommandLineOption &option) const {
         const QStringList values = parser.values(option);
@@ -250,6 +261,27 @@ std::optional<int> readMode(const CommandLine &line, CliOptions &options, QTextS
         return usageError(QStringLiteral("--regex and --whole-words do not apply to --mode "
                                          "between (--match-case and --fold do)"),
                           err);
+    using Mode = ModeOptions::Mode;
+    // An input the chosen mode does not read would be ignored without a word.
+    const std::pair<const QCommandLineOption *, QList<Mode>> inputs[] = {
+        {&line.text, {Mode::Containing, Mode::NotContaining}},
+        {&line.numbers, {Mode::Numbers}},
+        {&line.start, {Mode::Between}},
+        {&line.end, {Mode::Between}},
+        {&line.noIncludeStart, {Mode::Between}},
+        {&line.noIncludeEnd, {Mode::Between}},
+        {&line.set, {Mode::TextSet}}};
+    for (const auto &[option, modes] : inputs) {
+        if (!parser.isSet(*option) || modes.contains(mode.mode))
+            continue;
+        QStringList names;
+        for (const Mode owner : modes)
+            names << ModeNames[int(owner)];
+        return usageError(
+            QStringLiteral("--%1 goes with --mode %2")
+                .arg(option->names().constFirst(), names.join(QStringLiteral(" or "))),
+            err);
+    }
     mode.text = line.lastValue(line.text);
     mode.numbers = line.lastValue(line.numbers);
     mode.start = line.lastValue(line.start);
@@ -263,6 +295,22 @@ std::optional<int> readMode(const CommandLine &line, CliOptions &options, QTextS
     options.matching.wholeWords = parser.isSet(line.wholeWords);
     options.matching.regularExpression = parser.isSet(line.regex);
     options.matching.ignoreAccents = parser.isSet(line.fold);
+
+    // The modes' own checks name the window's fields; here the option to give is named instead.
+    // A preview or a list reads no mode.
+    if (parser.isSet(line.preview) || parser.isSet(line.list))
+        return std::nullopt;
+    QString needed;
+    if ((mode.mode == Mode::Containing || mode.mode == Mode::NotContaining) && mode.text.isEmpty())
+        needed = QStringLiteral("--text TEXT");
+    else if (mode.mode == Mode::Numbers && mode.numbers.isEmpty())
+        needed = QStringLiteral("--numbers LIST");
+    else if (mode.mode == Mode::Between && (mode.start.isEmpty() || mode.end.isEmpty()))
+        needed = QStringLiteral("--start X and --end Y");
+    else if (mode.mode == Mode::TextSet && mode.set.isEmpty())
+        needed = QStringLiteral("--set TEXT (one or more)");
+    if (!needed.isEmpty())
+        return usageError(QStringLiteral("--mode %1 needs %2").arg(name, needed), err);
     return std::nullopt;
 }
 
@@ -385,12 +433,10 @@ std::optional<int> readOutput(const CommandLine &line, CliOptions &options, QTex
         if (parser.isSet(*option))
             replacing << QStringLiteral("--") + option->names().constFirst();
     }
-    if (replacing.size() > 1) {
-        err << QStringLiteral("tessaline-cli: %1 and %2 each replace the rows; choose one")
-                   .arg(replacing[0], replacing[1])
-            << Qt::endl;
-        return ExitStatus::Usage;
-    }
+    if (replacing.size() > 1)
+        return usageError(QStringLiteral("%1 and %2 each replace the rows; choose one")
+                              .arg(replacing[0], replacing[1]),
+                          err);
     OutputOptions &output = options.output;
     if (parser.isSet(line.json))
         output.format = RowFormat::Json;
@@ -456,9 +502,8 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
 } // namespace
 
 int usageError(const QString &reason, QTextStream &err) {
-    const CommandLine line;
-    err << QStringLiteral("tessaline-cli: ") << reason << Qt::endl << line.parser.helpText();
-    err.flush();
+    err << QStringLiteral("tessaline-cli: ") << reason << Qt::endl
+        << QStringLiteral("Try 'tessaline-cli --help' for more information.") << Qt::endl;
     return ExitStatus::Usage;
 }
 
@@ -469,6 +514,13 @@ std::optional<int> readCommandLine(const QStringList &arguments, CliOptions &opt
     if (!parser.parse(arguments))
         return usageError(parser.errorText(), err);
     if (parser.isSet(line.help)) {
+        out << parser.helpText();
+        return ExitStatus::AllRead;
+    }
+    // Answered here rather than by QCommandLineParser::process(), which would print to the
+    // process's standard output and exit.
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        line.addQtOptions();
         out << parser.helpText();
         return ExitStatus::AllRead;
     }

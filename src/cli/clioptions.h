@@ -39,5 +39,6 @@ struct CliOptions {
 // to be acted on, else the exit status.
 std::optional<int> readCommandLine(const QStringList &arguments, CliOptions &options,
                                    QTextStream &out, QTextStream &err);
-// Says a usage error on err, the help text after the reason; its exit status.
+// Says a usage error on err, one line with the reason and one pointing to --help; its exit
+// status.
 int usageError(const QString &reason, QTextStream &err);
