@@ -880,6 +880,55 @@ private Q_SLOTS:
         QCOMPARE(remembered(), 1);
     }
 
+    // A text kept in the cache folder is served only to the converter that made it: a
+    // --converter-program stand-in's text is not the workers', nor another program's, and the
+    // same program finds its own again without running.
+    void aKeptTextIsServedOnlyToTheConverterThatMadeIt() {
+        const QString folder = path(QStringLiteral("kept by its converter"));
+        // Copying stand-ins, each counting its runs in a log of its own.
+        const auto standIn = [this](const QString &name) {
+            const QString log = path(name + QStringLiteral(".log"));
+            writeFile(path(name), "#!/bin/sh\necho run >> '" + QFile::encodeName(log) +
+                                      "'\nexec '" +
+                                      QFile::encodeName(path(QStringLiteral("copying-converter"))) +
+                                      "' \"$@\"\n");
+            QFile::setPermissions(path(name), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            return log;
+        };
+        const QString logA = standIn(QStringLiteral("copying-a"));
+        const QString logB = standIn(QStringLiteral("copying-b"));
+        const auto runs = [](const QString &log) { return readAll(log).count('\n'); };
+        const auto run = [&](const QStringList &converter) {
+            return runProgram(QStringLiteral(TESSALINE_CLI),
+                              converter + QStringList{QStringLiteral("--cache-dir"), folder,
+                                                      path(QStringLiteral("a.pdf"))});
+        };
+        const auto program = [this](const QString &name) {
+            return QStringList{QStringLiteral("--converter"), QStringLiteral("pdftotext"),
+                               QStringLiteral("--converter-program"), path(name)};
+        };
+        const QStringList workers{QStringLiteral("--converter"), QStringLiteral("workers")};
+        const QByteArray converted("first line\nsecond line\n");
+
+        const Ran copied = run(program(QStringLiteral("copying-a")));
+        QCOMPARE(copied.status, 0);
+        QVERIFY(copied.out.startsWith("%PDF"));
+        QCOMPARE(runs(logA), 1);
+        QCOMPARE(run(program(QStringLiteral("copying-a"))).out, copied.out);
+        QCOMPARE(runs(logA), 1);
+
+        QCOMPARE(run(workers).out, converted);
+        QCOMPARE(run(program(QStringLiteral("copying-b"))).out, copied.out);
+        QCOMPARE(runs(logB), 1);
+        QCOMPARE(run(workers).out, converted);
+
+        // Each converter's text stays: the first one's is found again.
+        QCOMPARE(run(program(QStringLiteral("copying-a"))).out, copied.out);
+        QCOMPARE(runs(logA), 1);
+        QCOMPARE(run(program(QStringLiteral("copying-b"))).out, copied.out);
+        QCOMPARE(runs(logB), 1);
+    }
+
 private:
     QString path(const QString &name) const {
         return m_dir.filePath(name);

@@ -444,7 +444,8 @@ private Q_SLOTS:
     }
 
     // A run whose every text is in the cache starts no converter, not even the workers' check,
-    // and writes no text file: the same rows come from memory.
+    // and writes no text file: the same rows come from memory. The texts are those the same
+    // choice of converter made: the converter program's are not the workers'.
     void aRunFromTheCacheStartsNoConverter() {
         const QString counter = path(QStringLiteral("cached-run-calls"));
         const QString converter = path(QStringLiteral("cached-run-converter"));
@@ -457,8 +458,13 @@ private Q_SLOTS:
             QStringList{path(QStringLiteral("text.pdf")), path(QStringLiteral("pages.pdf"))});
         h.run();
         QCOMPARE(readAll(counter).count('\n'), 2);
-        const QStringList first = h.firstCells();
         for (const bool workers : {false, true}) {
+            // Kept by a run of this choice (for the program, the run above already did).
+            h.service = makeConversionService({workers, converter, 2, 0, 0});
+            h.results.clear();
+            h.run();
+            QVERIFY(hasSettled(h.service.get()) == workers);
+            const QStringList first = h.firstCells();
             h.service = makeConversionService({workers, converter, 2, 0, 0});
             h.results.clear();
             const RunReport report = h.run();
@@ -634,9 +640,11 @@ private Q_SLOTS:
         const CheckedText whole = h.convert(ConversionRequest(file));
         QVERIFY(!whole.fromCache);
         finishConversion(whole);
-        QVERIFY(cache.find(ConversionRequest(file)));
-        QVERIFY(!cache.find(ConversionRequest(file, QString(), PageRange::span(2, 2))));
-        QVERIFY(!cache.find(ConversionRequest(file, QString(), PageRange::firstPages(100))));
+        const QByteArray converter = h.service->converterIdentity();
+        QVERIFY(cache.find(ConversionRequest(file), converter));
+        QVERIFY(!cache.find(ConversionRequest(file, QString(), PageRange::span(2, 2)), converter));
+        QVERIFY(
+            !cache.find(ConversionRequest(file, QString(), PageRange::firstPages(100)), converter));
 
         const CheckedText second =
             h.convert(ConversionRequest(file, QString(), PageRange::span(2, 2)));

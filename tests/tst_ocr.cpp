@@ -151,6 +151,30 @@ private:
     QTemporaryDir m_empty;
 };
 
+// A converter named as another one that starts nothing: each conversion asked of it ends as
+// not started, and is counted.
+class RefusingService final : public ConversionService {
+public:
+    explicit RefusingService(QByteArray identity) : m_identity(std::move(identity)) {}
+    int parallelism() const override { return 1; }
+    quint64 start(const ConversionRequest &request, const QString &textPath) override {
+        Q_UNUSED(request)
+        Q_UNUSED(textPath)
+        ++starts;
+        const quint64 ticket = newTicket();
+        complete(ticket, ConversionFailure::NotStarted);
+        return ticket;
+    }
+    void cancel(quint64 ticket) override { forget(ticket); }
+    void cancelAll() override {}
+    QByteArray converterIdentity() const override { return m_identity; }
+
+    int starts = 0;
+
+private:
+    QByteArray m_identity;
+};
+
 } // namespace
 
 class TestOcr : public QObject {
@@ -270,17 +294,22 @@ private Q_SLOTS:
         result = h.convert(english);
         QCOMPARE(result.outcome, TextOutcome::TextReadable);
         finishConversion(result);
-        const std::optional<QByteArray> cached = cache.find(english);
+        // Kept as the worker's text.
+        const QByteArray worker = h.service->converterIdentity();
+        QVERIFY(!worker.isEmpty());
+        QVERIFY(!cache.find(english));
+        const std::optional<QByteArray> cached = cache.find(english, worker);
         QVERIFY(cached);
         QVERIFY(accuracy(QString::fromUtf8(*cached).trimmed(), Invoice.join(u'\n')) >= 0.98);
 
-        // Read again, it comes from the cache: a worker that cannot start is never asked.
-        WorkerPool none(m_dir.filePath(QStringLiteral("no-such-worker")), 1);
+        // Read again by the same converter, it comes from the cache: nothing is started.
+        RefusingService none(worker);
         h.useService(none);
         result = h.convert(english);
         QCOMPARE(result.outcome, TextOutcome::TextReadable);
         QVERIFY(result.fromCache);
         QCOMPARE(result.cachedText, *cached);
+        QCOMPARE(none.starts, 0);
     }
 
     void theCaptionNamesThePageOcrReads() {

@@ -381,12 +381,12 @@ private Q_SLOTS:
             if (failure)
                 before.storeFailure(key, converter->identity, ConversionFailure::Damaged);
             else if (!inMemory)
-                before.store(key, text, true);
+                before.store(TextCache::textKey(key, converter->identity), text, true);
         }
         TextCache cache(inMemory ? TextCache::DefaultBudget : 0);
         QVERIFY(cache.setDiskFolder(folder));
         if (inMemory)
-            cache.store(key, text, false);
+            cache.store(TextCache::textKey(key, converter->identity), text, false);
         CachingService service(converter, cache);
         QSignalSpy finished(&service, &ConversionService::finished);
         const QString textPath = path(QStringLiteral("checked.txt"));
@@ -451,7 +451,7 @@ private Q_SLOTS:
         if (converter->movedWhenWritten >= 0)
             QVERIFY(bytesMovedByThisThread() - converter->movedWhenWritten <
                     converter->text.size() / 4);
-        const QByteArray key = TextCache::keyFor(request);
+        const QByteArray key = TextCache::textKey(TextCache::keyFor(request), converter->identity);
         if (onDisk)
             QCOMPARE(readAll(entryPath(folder, key)).mid(TextCache::DiskHeaderBytes),
                      converter->text);
@@ -517,7 +517,7 @@ private Q_SLOTS:
                 cache->clearDisk();
         });
         const ConversionRequest request(path(QStringLiteral("kept.pdf")));
-        const QByteArray key = TextCache::keyFor(request);
+        const QByteArray key = TextCache::textKey(TextCache::keyFor(request), converter->identity);
         QSignalSpy finished(service.get(), &ConversionService::finished);
         service->start(request, textPath);
         QVERIFY(finished.wait(10000));
@@ -704,6 +704,80 @@ private Q_SLOTS:
         cache->waitForDisk();
         if (change == QLatin1String("an unnamed converter"))
             QVERIFY(failureEntries(folder).isEmpty());
+    }
+
+    // A text is kept under the converter that made it: another converter, or one with no name,
+    // converts the file again rather than take it, and each finds its own text afterwards, in
+    // memory, on disk and in another session alike.
+    void aTextIsServedOnlyToTheConverterThatMadeIt_data() {
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("in memory") << QStringLiteral("in memory");
+        QTest::newRow("in memory, with a password") << QStringLiteral("with a password");
+        QTest::newRow("on disk") << QStringLiteral("on disk");
+        QTest::newRow("another session") << QStringLiteral("another session");
+    }
+    void aTextIsServedOnlyToTheConverterThatMadeIt() {
+        QFETCH(QString, kept);
+        const bool onDisk =
+            kept == QLatin1String("on disk") || kept == QLatin1String("another session");
+        const QString folder = path(QStringLiteral("served ") + kept);
+        auto converter = std::make_shared<EndingService>();
+        std::unique_ptr<TextCache> cache;
+        std::unique_ptr<CachingService> service;
+        const auto open = [&] {
+            service.reset();
+            cache = std::make_unique<TextCache>(onDisk ? 0 : TextCache::DefaultBudget);
+            if (onDisk)
+                QVERIFY(cache->setDiskFolder(folder));
+            service = std::make_unique<CachingService>(converter, *cache);
+        };
+        open();
+        ConversionRequest request(path(QStringLiteral("kept.pdf")));
+        if (kept == QLatin1String("with a password"))
+            request.password = QStringLiteral("open sesame");
+        const QString textPath = path(QStringLiteral("served.txt"));
+        // The text the conversion of request ends with, written or found.
+        const auto text = [&]() -> QByteArray {
+            QSignalSpy finished(service.get(), &ConversionService::finished);
+            const quint64 ticket = service->start(request, textPath);
+            std::optional<ConversionFailure> end = service->take(ticket);
+            while (!end && finished.wait(10000))
+                end = service->take(ticket);
+            if (end != ConversionFailure::None)
+                return "ended as " +
+                       QByteArray::number(int(end.value_or(ConversionFailure::Cancelled)));
+            QByteArray found = readAll(textPath);
+            if (const std::optional<TextSource> source = service->takeText(ticket))
+                found = bytesOf(*source);
+            QFile::remove(textPath);
+            cache->waitForDisk();
+            return found;
+        };
+
+        converter->text = "the first converter's text\n";
+        QCOMPARE(text(), converter->text);
+        QCOMPARE(converter->starts, 1);
+        converter->identity = "a converter, version 2";
+        converter->text = "the second converter's text\n";
+        QCOMPARE(text(), converter->text);
+        QCOMPARE(converter->starts, 2);
+        converter->identity.clear();
+        converter->text = "an unnamed converter's text\n";
+        QCOMPARE(text(), converter->text);
+        QCOMPARE(converter->starts, 3);
+
+        if (kept == QLatin1String("another session"))
+            open();
+        converter->text = "converted again\n";
+        converter->identity = "a converter, version 1";
+        QCOMPARE(text(), QByteArray("the first converter's text\n"));
+        converter->identity = "a converter, version 2";
+        QCOMPARE(text(), QByteArray("the second converter's text\n"));
+        converter->identity.clear();
+        QCOMPARE(text(), QByteArray("an unnamed converter's text\n"));
+        QCOMPARE(converter->starts, 3);
+        if (onDisk)
+            QCOMPARE(entries(folder).size(), 3);
     }
 
     // Remembered failures take their blocks and places in the folder as texts do, go with the

@@ -21,12 +21,11 @@ quint64 CachingService::start(const ConversionRequest &request, const QString &t
     conversion.request = request;
     conversion.textPath = textPath;
     conversion.key = TextCache::keyFor(request);
-    // A text at hand is read where it is: no converter starts and no file is written. So does a
-    // file this converter could not read: it would only fail again. The converter is named
-    // without being started.
+    // A text this converter made is read where it is: no converter starts and no file is
+    // written. So does a file it could not read: it would only fail again. The converter is named
+    // without being started; another one's text is not its own (its lines may differ).
     const bool lasting = request.password.isEmpty();
-    const QByteArray converter =
-        lasting && m_cache.usesDisk() ? m_service->converterIdentity() : QByteArray();
+    const QByteArray converter = m_service->converterIdentity();
     const std::optional<TextCache::Found> found =
         m_cache.lookUp(conversion.key, lasting, converter, this,
                        [this, ticket](const TextCache::Found &later) { lookedUp(ticket, later); });
@@ -54,8 +53,7 @@ void CachingService::convert(quint64 ticket) {
     Conversion &conversion = m_conversions.at(ticket);
     conversion.inner = m_service->start(conversion.request, conversion.textPath);
     // Named once started: the converter the service settled on.
-    if (conversion.request.password.isEmpty() && m_cache.usesDisk())
-        conversion.converter = m_service->converterIdentity();
+    conversion.converter = m_service->converterIdentity();
     m_byInner[conversion.inner] = ticket;
     // A service that could not take it may have answered already.
     if (const std::optional<ConversionFailure> end = m_service->take(conversion.inner)) {
@@ -82,7 +80,7 @@ void CachingService::finish(quint64 ticket, ConversionFailure end) {
                       !conversion.key.isEmpty() &&
                       TextCache::keyFor(conversion.request) == conversion.key;
     if (keep && end == ConversionFailure::None)
-        m_cache.storeFile(conversion.key, conversion.textPath,
+        m_cache.storeFile(conversion.key, conversion.converter, conversion.textPath,
                           conversion.request.password.isEmpty());
     else if (keep && conversion.request.password.isEmpty())
         m_cache.storeFailure(conversion.key, conversion.converter, end);

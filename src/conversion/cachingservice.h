@@ -8,12 +8,13 @@
 #include <map>
 #include <memory>
 
-// Looks in the cache before a conversion starts, and keeps the text of one that gave it. A text
-// found ends the conversion with no converter started and no file written: takeText() hands it
-// on. A file the same converter could not read for a reason of its own (see
-// TextCache::isLastingFailure) ends with that failure as well, unless the request carries a
-// password: a password may open what none did, and no failure of a request with one is kept.
-// A text held in memory ends it at once, in start(); one looked for on disk (its checksum
+// Looks in the cache before a conversion starts, and keeps the text of one that gave it, under
+// the converter that made it (see ConversionService::converterIdentity). A text that converter
+// made ends the conversion with no converter started and no file written: takeText() hands it
+// on; another converter's text is not served. A file the same converter could not read for a reason
+// of its own (see TextCache::isLastingFailure) ends with that failure as well, unless the request
+// carries a password: a password may open what none did, and no failure of a request with one is
+// kept. A text held in memory ends it at once, in start(); one looked for on disk (its checksum
 // verified) ends it later from the event loop, or else the conversion starts then. A text
 // converted ends it as soon as it is written: the cache copies it on its own thread meanwhile.
 // A file that changed while it converted is not kept: its text may be the old one's, its failure

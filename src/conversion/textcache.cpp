@@ -167,9 +167,11 @@ private:
 };
 
 // The header of a text on disk: a magic word with the format's version, the text's length and
-// its checksum, little-endian.
+// its checksum, little-endian. Texts of version 1 were named by the file alone, whichever
+// converter made them: their names are not those of version 2, and one opened all the same goes
+// as of another format.
 constexpr char HeaderMagic[4] = {'T', 's', 'l', 'T'};
-constexpr quint32 HeaderVersion = 1;
+constexpr quint32 HeaderVersion = 2;
 static_assert(TextCache::DiskHeaderBytes == 24);
 
 QByteArray diskHeader(qint64 length, quint64 checksum) {
@@ -522,6 +524,18 @@ QByteArray TextCache::keyFor(const ConversionRequest &request) {
     return hash.result();
 }
 
+QByteArray TextCache::textKey(const QByteArray &key, const QByteArray &converter) {
+    if (key.isEmpty())
+        return {};
+    // Apart from the names of failures (the file's key and the converter's digest hashed with
+    // nothing between), so that a text never stands for a failure nor the reverse.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("text\0", 5));
+    hash.addData(key);
+    hash.addData(converterDigest(converter));
+    return hash.result();
+}
+
 bool TextCache::setDiskFolder(const QString &folder) {
     waitForDisk();
     m_diskFolder.clear();
@@ -769,19 +783,20 @@ std::optional<TextCache::Found> TextCache::lookUp(const QByteArray &key, bool ke
                                                   std::function<void(const Found &)> found) {
     if (key.isEmpty())
         return Found{};
-    // The text of key may be being stored: the answer comes after it. Asked first: a text
-    // stored by then is held by now.
+    // The text may be being stored: the answer comes after it. Asked first: a text stored by
+    // then is held by now.
+    const QByteArray made = textKey(key, converter);
     std::unique_lock<std::mutex> lock(m_memoryMutex);
-    const bool storing = m_storing.contains(key);
+    const bool storing = m_storing.contains(made);
     lock.unlock();
-    if (std::optional<TextSource> text = findInMemory(key))
+    if (std::optional<TextSource> text = findInMemory(made))
         return Found{std::move(text), std::nullopt};
     if ((m_diskFolder.isEmpty() || !keptOnDisk) && !storing)
         return Found{};
-    m_work->add([this, key, keptOnDisk, converter, context = QPointer<QObject>(context),
+    m_work->add([this, key, made, keptOnDisk, converter, context = QPointer<QObject>(context),
                  found = std::move(found)]() mutable {
         Found answer;
-        answer.text = findHere(key, keptOnDisk);
+        answer.text = findHere(made, keptOnDisk);
         if (!answer.text && keptOnDisk)
             answer.failure = findFailureHere(key, converter);
         // The text found is held open by the answer until it is read or dropped.
@@ -796,8 +811,10 @@ std::optional<TextCache::Found> TextCache::lookUp(const QByteArray &key, bool ke
     return std::nullopt;
 }
 
-std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
-    const std::optional<TextSource> found = find(keyFor(request), request.password.isEmpty());
+std::optional<QByteArray> TextCache::find(const ConversionRequest &request,
+                                          const QByteArray &converter) {
+    const std::optional<TextSource> found =
+        find(textKey(keyFor(request), converter), request.password.isEmpty());
     if (!found)
         return std::nullopt;
     if (!found->openFile())
@@ -809,8 +826,9 @@ std::optional<QByteArray> TextCache::find(const ConversionRequest &request) {
     return text;
 }
 
-void TextCache::store(const ConversionRequest &request, const QByteArray &text) {
-    store(keyFor(request), text, request.password.isEmpty());
+void TextCache::store(const ConversionRequest &request, const QByteArray &text,
+                      const QByteArray &converter) {
+    store(textKey(keyFor(request), converter), text, request.password.isEmpty());
 }
 
 void TextCache::store(const QByteArray &key, const QByteArray &text, bool keptOnDisk) {
@@ -832,8 +850,10 @@ void TextCache::store(const QByteArray &key, const QByteArray &text, bool keptOn
     keepInMemory(key, text, generation);
 }
 
-void TextCache::storeFile(const QByteArray &key, const QString &textPath, bool keptOnDisk) {
+void TextCache::storeFile(const QByteArray &fileKey, const QByteArray &converter,
+                          const QString &textPath, bool keptOnDisk) {
     const bool toDisk = !m_diskFolder.isEmpty() && keptOnDisk;
+    const QByteArray key = textKey(fileKey, converter);
     if (key.isEmpty() || (!toDisk && m_budget <= 0))
         return;
     // Open before this returns: the file is read whole however soon it is removed.

@@ -18,7 +18,8 @@ class QObject;
 // The converted text of files already read this session, so that another run, another mode or
 // a preview of the same files converts nothing again. Entries are keyed by the file's identity
 // and state (device, inode, path, size, modification and change time), the pages asked for, the
-// OCR language (if any) and the password used; a changed or replaced file misses. The memory
+// OCR language (if any), the password used and the converter that made the text (see textKey); a
+// changed or replaced file misses, and so does a text asked for by another converter. The memory
 // held is bounded, least recently used out first (a budget of 0 holds nothing in memory). A
 // folder on disk, when set, keeps the texts of files that needed no password between sessions:
 // it is private to this user, and what is in it is trusted only when it is a regular file of
@@ -85,38 +86,46 @@ public:
     // The key of a request as the file stands now; empty when the file cannot be looked at
     // (then nothing is cached).
     static QByteArray keyFor(const ConversionRequest &request);
+    // The key of the text that the converter named converter (see
+    // ConversionService::converterIdentity; empty for one with no name) made of the file of key:
+    // a text is served only to the converter that made it. Empty when key is.
+    static QByteArray textKey(const QByteArray &key, const QByteArray &converter);
 
-    // The text of key: in memory, or in the folder on disk (when keptOnDisk) as a file held
-    // open, its checksum verified, to be read a block at a time. Waits for the texts being
-    // stored, and verifies on the calling thread: lookUp() does neither.
-    std::optional<TextSource> find(const QByteArray &key, bool keptOnDisk);
-    // Keeps text, once the texts being stored are in place.
-    void store(const QByteArray &key, const QByteArray &text, bool keptOnDisk);
-    // Stores the text in the file at textPath, opened now: the file may be removed as soon as
-    // this returns. It is copied to the folder a block at a time, and read whole only to be held
-    // in memory, when the memory budget holds it, on the cache's thread. A slow disk holds the
-    // caller back only once many texts wait to be copied.
-    void storeFile(const QByteArray &key, const QString &textPath, bool keptOnDisk);
+    // The text of textKey (see textKey()): in memory, or in the folder on disk (when keptOnDisk)
+    // as a file held open, its checksum verified, to be read a block at a time. Waits for the
+    // texts being stored, and verifies on the calling thread: lookUp() does neither.
+    std::optional<TextSource> find(const QByteArray &textKey, bool keptOnDisk);
+    // Keeps text under textKey, once the texts being stored are in place.
+    void store(const QByteArray &textKey, const QByteArray &text, bool keptOnDisk);
+    // Stores the text that converter made of the file of key, in the file at textPath, opened
+    // now: the file may be removed as soon as this returns. It is copied to the folder a block
+    // at a time, and read whole only to be held in memory, when the memory budget holds it, on
+    // the cache's thread. A slow disk holds the caller back only once many texts wait to be
+    // copied.
+    void storeFile(const QByteArray &key, const QByteArray &converter, const QString &textPath,
+                   bool keptOnDisk);
 
     // What lookUp() finds: a text, or else the failure kept for the file.
     struct Found {
         std::optional<TextSource> text;
         std::optional<ConversionFailure> failure;
     };
-    // Finds the text of key as find() does, or else, when converter is named, the failure that
-    // converter gave for it as findFailure() does, with no byte of a text read on the calling
-    // thread. Answered at once when that is cheap: a text held in memory, or nothing when there
-    // is nowhere else to look (nothing kept on disk for key, no text of key being stored). Else
+    // Finds the text converter made of the file of key as find() does, or else, when converter
+    // is named, the failure it gave for it as findFailure() does, with no byte of a text read on
+    // the calling thread. Answered at once when that is cheap: a text held in memory, or nothing
+    // when there is nowhere else to look (nothing kept on disk, no such text being stored). Else
     // std::nullopt, and found is called later with the answer, from the event loop of the
     // thread that made this cache (after any text stored before it is copied), unless context has
     // gone by then.
     std::optional<Found> lookUp(const QByteArray &key, bool keptOnDisk, const QByteArray &converter,
                                 QObject *context, std::function<void(const Found &)> found);
 
-    // The same as find() and store() by request, its key taken now; texts read with a password
-    // never go to disk. The text found is read whole: this is for short texts.
-    std::optional<QByteArray> find(const ConversionRequest &request);
-    void store(const ConversionRequest &request, const QByteArray &text);
+    // The same as find() and store() by request and converter, its key taken now; texts read
+    // with a password never go to disk. The text found is read whole: this is for short texts.
+    std::optional<QByteArray> find(const ConversionRequest &request,
+                                   const QByteArray &converter = {});
+    void store(const ConversionRequest &request, const QByteArray &text,
+               const QByteArray &converter = {});
     // Forgets the texts held in memory, and those being read to be held there.
     void clear();
     // The bytes held in memory, once the texts being stored are held.
