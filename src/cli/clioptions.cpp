@@ -39,7 +39,7 @@ public:
 
     const QCommandLineOption jobs{
         QStringLiteral("jobs"),
-        QStringLiteral("Convert N files at once (default: the number of cores)."),
+        QStringLiteral("Convert N files at once, 1 to 64 (default: the number of cores)."),
         QStringLiteral("N")};
     const QCommandLineOption converter{
         QStringLiteral("converter"),
@@ -70,19 +70,21 @@ public:
         QStringLiteral("DIR")};
     const QCommandLineOption memoryLimit{
         QStringLiteral("memory-limit"),
-        QStringLiteral("Give each converter process at most MEGABYTES of address space (default "
-                       "%1; 0: no limit). A file that needs more is named and skipped.")
+        QStringLiteral("Give each converter process at most MEGABYTES of address space, 128 to "
+                       "1048576 (default %1; 0: no limit). A file that needs more is named and "
+                       "skipped.")
             .arg(defaults.memoryLimitMegabytes),
         QStringLiteral("MEGABYTES"), QString::number(defaults.memoryLimitMegabytes)};
     const QCommandLineOption timeout{
         QStringLiteral("timeout"),
-        QStringLiteral("End a conversion that runs longer than SECONDS (default %1; 0: no limit).")
+        QStringLiteral("End a conversion that runs longer than SECONDS, 0 to 86400 (default %1; 0: "
+                       "no limit).")
             .arg(defaults.timeLimitSeconds),
         QStringLiteral("SECONDS"), QString::number(defaults.timeLimitSeconds)};
     const QCommandLineOption ocr{
         QStringLiteral("ocr"),
-        QStringLiteral("Read scanned pages (those without text of their own) with Tesseract OCR, "
-                       "in the built-in workers.")};
+        QStringLiteral("Read scanned pages (those with fewer than six printable characters of "
+                       "text of their own) with Tesseract OCR, in the built-in workers.")};
     const QCommandLineOption ocrLanguage{
         QStringLiteral("ocr-lang"),
         QStringLiteral("Read scanned pages in LANG, Tesseract's name of an installed language "
@@ -160,8 +162,9 @@ public:
                        "text-set, between and the filename filters).")};
     const QCommandLineOption wholeWords{
         QStringLiteral("whole-words"),
-        QStringLiteral("The text may not run on into a letter, digit or underscore on either "
-                       "side (containing, not-containing, text-set and the filename filters).")};
+        QStringLiteral(
+            "The text may not run on into a letter, digit, mark or underscore on "
+            "either side (containing, not-containing, text-set and the filename filters).")};
     const QCommandLineOption regex{
         QStringLiteral("regex"),
         QStringLiteral("The texts are regular expressions (Perl syntax; containing, "
@@ -228,7 +231,8 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
                        ocrLanguage});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("PDF files to read; a folder adds every file in "
-                                                "it and its sub-folders. Optional with --scan."),
+                                                "it and its sub-folders. Optional with --scan, "
+                                                "--files-from or --preview."),
                                  QStringLiteral("[PATH...]"));
     parser.addOptions(
         {filesFrom, null, scan, extension, removeContaining, removeNotContaining, list});
