@@ -209,7 +209,85 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("pdftotext"), QStringLiteral("workers")}));
     }
 
+    // The README's tables of options, keys and exit statuses agree with the programs and with
+    // the manual pages.
+    void readmeTablesAgreeWithTheManualPages() {
+        const QString readme = readText(QStringLiteral(TESSALINE_SOURCE_DIR "/README.md"));
+        const QString cliManual = readText(path(QStringLiteral("share/man/man1/tessaline-cli.1")));
+        const QString windowManual = readText(path(QStringLiteral("share/man/man1/tessaline.1")));
+        QVERIFY(!readme.isEmpty() && !cliManual.isEmpty() && !windowManual.isEmpty());
+
+        const Ran help = run(path(QStringLiteral("bin/tessaline-cli")), {QStringLiteral("--help")});
+        const QString options = tableOf(readme, QStringLiteral("Options")).join(QLatin1Char('\n'));
+        const QRegularExpression listed(QStringLiteral("^  (?:-\\S+, )*(--[a-z-]+)"),
+                                        QRegularExpression::MultilineOption);
+        int count = 0;
+        for (auto it = listed.globalMatch(help.out); it.hasNext(); ++count) {
+            const QString option = it.next().captured(1);
+            QVERIFY2(options.contains(QRegularExpression(QStringLiteral("`") +
+                                                         QRegularExpression::escape(option) +
+                                                         QStringLiteral("(?![a-z-])"))),
+                     qPrintable(option));
+        }
+        QVERIFY(count > 30);
+
+        QStringList readmeKeys;
+        for (const QString &row : tableOf(readme, QStringLiteral("Keys")))
+            readmeKeys << row.section(QLatin1Char('|'), 1, 1).trimmed().split(QStringLiteral(", "));
+        QStringList manualKeys;
+        const QRegularExpression keyEntry(QStringLiteral("^\\.TP\n\\.B (.+)$"),
+                                          QRegularExpression::MultilineOption);
+        const QString keySection = windowManual.section(QStringLiteral(".SH KEYS"), 1)
+                                       .section(QStringLiteral("\n.SH "), 0, 0);
+        for (auto it = keyEntry.globalMatch(keySection); it.hasNext();)
+            manualKeys << it.next().captured(1).split(QStringLiteral(", "));
+        readmeKeys.sort();
+        manualKeys.sort();
+        QVERIFY(readmeKeys.size() > 20);
+        QCOMPARE(readmeKeys, manualKeys);
+
+        QStringList readmeStatuses;
+        for (const QString &row : tableOf(readme, QStringLiteral("Exit status")))
+            readmeStatuses
+                << row.section(QLatin1Char('|'), 1, 1).trimmed().split(QStringLiteral(", "));
+        QStringList manualStatuses;
+        const QString statusSection = cliManual.section(QStringLiteral(".SH EXIT STATUS"), 1)
+                                          .section(QStringLiteral("\n.SH "), 0, 0);
+        const QRegularExpression status(QStringLiteral("^\\.B (\\d+)$|\\((\\d+)\\)"),
+                                        QRegularExpression::MultilineOption);
+        for (auto it = status.globalMatch(statusSection); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            manualStatuses << match.captured(1) + match.captured(2);
+        }
+        readmeStatuses.sort();
+        manualStatuses.sort();
+        QCOMPARE(readmeStatuses,
+                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("129"),
+                              QStringLiteral("130"), QStringLiteral("143"), QStringLiteral("2"),
+                              QStringLiteral("3")}));
+        QCOMPARE(manualStatuses, readmeStatuses);
+    }
+
 private:
+    // The body rows of the first table under the README heading "## TITLE".
+    static QStringList tableOf(const QString &readme, const QString &title) {
+        const QString section =
+            readme.section(QStringLiteral("\n## ") + title + QLatin1Char('\n'), 1)
+                .section(QStringLiteral("\n## "), 0, 0);
+        QStringList rows;
+        for (const QString &line : section.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("|---")))
+                continue;
+            if (line.startsWith(QLatin1Char('|')))
+                rows << line;
+            else if (!rows.isEmpty())
+                break;
+        }
+        if (!rows.isEmpty())
+            rows.removeFirst(); // the header
+        return rows;
+    }
+
     QString prefix() const { return m_dir.filePath(QStringLiteral("usr")); }
     QString path(const QString &relative) const { return prefix() + QLatin1Char('/') + relative; }
 
