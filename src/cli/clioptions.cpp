@@ -49,8 +49,10 @@ public:
         QStringLiteral("NAME"), QStringLiteral("workers")};
     const QCommandLineOption converterProgram{
         QStringLiteral("converter-program"),
-        QStringLiteral("With --converter pdftotext: run PROGRAM, which takes pdftotext's "
-                       "arguments, in place of the built-in pdftotext."),
+        QStringLiteral("Convert with PROGRAM in place of pdftotext (implies --converter "
+                       "pdftotext). It is called as pdftotext is, with pdftotext's options (-f "
+                       "and -l for a range of pages), then FILE and -, and writes the text to "
+                       "standard output."),
         QStringLiteral("PROGRAM")};
     const QCommandLineOption cache{
         QStringLiteral("cache"),
