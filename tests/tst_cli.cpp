@@ -743,6 +743,30 @@ private Q_SLOTS:
         QCOMPARE(lines[1], QStringLiteral("Try 'tessaline-cli --help' for more information."));
     }
 
+    // A name of a --files-from list that cannot be a path is named and left out; the others are
+    // read, and the status says that the list was not read whole.
+    void aNameLeftOutOfAListMakesTheStatusOne_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("too long") << QByteArray(5000, 'x') << "longer than a path can be";
+        QTest::newRow("not in the file system's encoding")
+            << QByteArray("odd\xff.pdf") << "not valid in the file system's encoding";
+    }
+    void aNameLeftOutOfAListMakesTheStatusOne() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, why);
+        const QString list = path(QStringLiteral("list-with-a-bad-name"));
+        writeFile(list, name + '\n' + QFile::encodeName(path(QStringLiteral("a.pdf"))) + '\n');
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI), {QStringLiteral("--files-from"), list});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("first line\nsecond line\n"));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("tessaline-cli: left out ")), qPrintable(err));
+        QVERIFY2(err.contains(why), qPrintable(err));
+    }
+
     void help() {
         const CliOutcome o = runCliInProcess({QStringLiteral("--help")});
         QCOMPARE(o.status, 0);
