@@ -728,6 +728,21 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--mode"), QStringLiteral("text-set"),
                            QStringLiteral("--set"), QString(), QStringLiteral("x.pdf")}
             << "tessaline-cli: --mode text-set needs --set TEXT (one or more)";
+        // The cache's options say where the texts go, once, and a limit needs a folder.
+        QTest::newRow("two cache folders")
+            << QStringList{QStringLiteral("--cache"), QStringLiteral("--cache-dir"),
+                           QStringLiteral("kept"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --cache keeps the texts in the user's cache folder and --cache-dir "
+               "in DIR; choose one";
+        QTest::newRow("a cache limit without a cache")
+            << QStringList{QStringLiteral("--cache-limit"), QStringLiteral("10"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --cache-limit goes with --cache or --cache-dir";
+        QTest::newRow("a cache limit below none")
+            << QStringList{QStringLiteral("--cache"), QStringLiteral("--cache-limit"),
+                           QStringLiteral("-1"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --cache-limit takes 0 or a whole number of megabytes from 1 to "
+               "1048576";
     }
     // The reason on one line and a pointer to the help, as grep says them; not the whole help.
     void usageErrors() {
@@ -765,6 +780,29 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(err.startsWith(QStringLiteral("tessaline-cli: left out ")), qPrintable(err));
         QVERIFY2(err.contains(why), qPrintable(err));
+    }
+
+    // "--extension .pdf" takes the files "--extension pdf" takes.
+    void anExtensionMayComeWithItsDot_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("pdf") << "pdf"
+                             << "a.pdf";
+        QTest::newRow(".pdf") << ".pdf"
+                              << "a.pdf";
+        QTest::newRow(".txt") << ".txt"
+                              << "b.txt";
+    }
+    void anExtensionMayComeWithItsDot() {
+        QFETCH(QString, extension);
+        QFETCH(QString, listed);
+        const QString folder = path(QStringLiteral("extensions"));
+        writeFile(folder + QStringLiteral("/a.pdf"), "%PDF-1.4\n");
+        writeFile(folder + QStringLiteral("/b.txt"), "text\n");
+        const CliOutcome o = runCliInProcess({QStringLiteral("--list"), QStringLiteral("--scan"),
+                                              folder, QStringLiteral("--extension"), extension});
+        QCOMPARE(o.status, 0);
+        QCOMPARE(o.out, folder + QLatin1Char('/') + listed + QLatin1Char('\n'));
     }
 
     void help() {
@@ -827,6 +865,9 @@ private Q_SLOTS:
             QStringLiteral("--converter"), QStringLiteral("workers"), QStringLiteral("--jsonl")};
         QTest::newRow("pdftotext, JSON") << QStringList{
             QStringLiteral("--converter"), QStringLiteral("pdftotext"), QStringLiteral("--json")};
+        // 0 is no limit, as for --timeout and --memory-limit, not a folder that keeps nothing.
+        QTest::newRow("no cache limit")
+            << QStringList{QStringLiteral("--cache-limit"), QStringLiteral("0")};
     }
     void aRunFromTheCacheFolderStartsNoProcess() {
         QFETCH(QStringList, options);

@@ -55,18 +55,19 @@ public:
     const QCommandLineOption cache{
         QStringLiteral("cache"),
         QStringLiteral("Keep converted texts between runs in the user's cache folder (%1), as the "
-                       "window does (never those of files that needed a password).")
+                       "window does (never those of files that needed a password). Not with "
+                       "--cache-dir.")
             .arg(defaults.cacheFolder)};
     const QCommandLineOption cacheLimit{
         QStringLiteral("cache-limit"),
         QStringLiteral("With --cache or --cache-dir: the folder holds at most MEGABYTES (default "
-                       "%1); the texts used longest ago go first.")
+                       "%1; 0: no limit); the texts used longest ago go first.")
             .arg(defaults.cacheLimitMegabytes),
         QStringLiteral("MEGABYTES"), QString::number(defaults.cacheLimitMegabytes)};
     const QCommandLineOption cacheDir{
         QStringLiteral("cache-dir"),
         QStringLiteral("Keep converted texts in DIR between runs (never those of files that "
-                       "needed a password)."),
+                       "needed a password). Not with --cache."),
         QStringLiteral("DIR")};
     const QCommandLineOption memoryLimit{
         QStringLiteral("memory-limit"),
@@ -106,7 +107,8 @@ public:
         QStringLiteral("DIR")};
     const QCommandLineOption extension{
         QStringLiteral("extension"),
-        QStringLiteral("Extension of the files --scan takes; * for every file (default: pdf)."),
+        QStringLiteral("Extension of the files --scan takes, with or without its dot (pdf or "
+                       ".pdf); * for every file (default: pdf)."),
         QStringLiteral("EXT"), QStringLiteral("pdf")};
     const QCommandLineOption removeContaining{
         QStringLiteral("remove-containing"),
@@ -344,11 +346,18 @@ std::optional<int> readConversion(const CommandLine &line, CliOptions &options, 
                           err);
     const SettingRange cacheLimit = ConversionSettings::CacheLimitRange;
     if (!readWholeNumber(parser.value(line.cacheLimit), cacheLimit, settings.cacheLimitMegabytes))
-        return usageError(QStringLiteral("--cache-limit takes a whole number of megabytes from "
-                                         "%1 to %2")
+        return usageError(QStringLiteral("--cache-limit takes 0 or a whole number of megabytes "
+                                         "from %1 to %2")
                               .arg(cacheLimit.minimum)
                               .arg(cacheLimit.maximum),
                           err);
+    // Two folders named, or a limit for no folder, would each leave an option unheard.
+    if (parser.isSet(line.cache) && parser.isSet(line.cacheDir))
+        return usageError(QStringLiteral("--cache keeps the texts in the user's cache folder and "
+                                         "--cache-dir in DIR; choose one"),
+                          err);
+    if (parser.isSet(line.cacheLimit) && !parser.isSet(line.cache) && !parser.isSet(line.cacheDir))
+        return usageError(QStringLiteral("--cache-limit goes with --cache or --cache-dir"), err);
     const QString converter = parser.value(line.converter);
     if (converter == QStringLiteral("pdftotext"))
         settings.converter = ConversionSettings::Converter::Pdftotext;
@@ -466,6 +475,9 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
     list.removeContaining = parser.values(line.removeContaining);
     list.removeNotContaining = parser.values(line.removeNotContaining);
     list.printList = parser.isSet(line.list);
+    // "--extension .pdf" names the same files as "--extension pdf".
+    if (list.extension.startsWith(QLatin1Char('.')))
+        list.extension.remove(0, 1);
     if (!options.previewPath.isEmpty())
         return std::nullopt;
 
