@@ -743,6 +743,28 @@ private Q_SLOTS:
                            QStringLiteral("-1"), QStringLiteral("x.pdf")}
             << "tessaline-cli: --cache-limit takes 0 or a whole number of megabytes from 1 to "
                "1048576";
+        QTest::newRow("a regular expression between")
+            << QStringList{QStringLiteral("--mode"),  QStringLiteral("between"),
+                           QStringLiteral("--start"), QStringLiteral("a"),
+                           QStringLiteral("--end"),   QStringLiteral("b"),
+                           QStringLiteral("--regex"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --regex and --whole-words do not apply to --mode between";
+        // A preview shows one PDF as it is; what it would leave unread is refused.
+        QTest::newRow("a preview with a PATH")
+            << QStringList{QStringLiteral("--preview"), QStringLiteral("x.pdf"),
+                           QStringLiteral("y.pdf")}
+            << "tessaline-cli: --preview shows one PDF; no PATH goes with it (y.pdf)";
+        for (const QStringList &option :
+             {QStringList{QStringLiteral("--json")}, QStringList{QStringLiteral("--jsonl")},
+              QStringList{QStringLiteral("--clipboard-text")},
+              QStringList{QStringLiteral("--list")},
+              QStringList{QStringLiteral("--save-spaced"), QStringLiteral("out.txt")},
+              QStringList{QStringLiteral("--save-comma"), QStringLiteral("out.txt")},
+              QStringList{QStringLiteral("--scan"), QStringLiteral(".")},
+              QStringList{QStringLiteral("--files-from"), QStringLiteral("list.txt")}})
+            QTest::newRow(qPrintable(QStringLiteral("a preview with ") + option[0]))
+                << QStringList{QStringLiteral("--preview"), QStringLiteral("x.pdf")} + option
+                << QStringLiteral("tessaline-cli: %1 does not go with --preview").arg(option[0]);
     }
     // The reason on one line and a pointer to the help, as grep says them; not the whole help.
     void usageErrors() {

@@ -27,8 +27,8 @@ public:
                                           QStringLiteral("Put each PDF's path beside its lines.")};
     const QCommandLineOption pageColumn{
         QStringLiteral("page-column"),
-        QStringLiteral("Put the page on which each row begins beside it (and page markers in "
-                       "--preview).")};
+        QStringLiteral("Put the page on which each row begins beside it (in --preview, a marker "
+                       "line before each page in place of its form feed).")};
     const QCommandLineOption keepDuplicates{
         QStringLiteral("keep-duplicates"),
         QStringLiteral("Keep lines that are already in the results.")};
@@ -167,7 +167,8 @@ public:
     const QCommandLineOption regex{
         QStringLiteral("regex"),
         QStringLiteral("The texts are regular expressions (Perl syntax; containing, "
-                       "not-containing, text-set and the filename filters).")};
+                       "not-containing, text-set and the filename filters; refused with "
+                       "between).")};
     const QCommandLineOption fold{
         QStringLiteral("fold"),
         QStringLiteral("Ignore accents and ligatures: \"e\" finds \"é\", \"fi\" finds \"ﬁ\", "
@@ -197,7 +198,9 @@ public:
     const QCommandLineOption preview{
         QStringLiteral("preview"),
         QStringLiteral("Print the first 100 lines of PDF's text as the preview shows them, or "
-                       "the message in their place, and exit without a run."),
+                       "the message in their place, and exit without a run. No PATH, list option "
+                       "(--scan, --files-from, --list) or output option (--json, --jsonl, "
+                       "--clipboard-text, --save-spaced, --save-comma) goes with it."),
         QStringLiteral("PDF")};
     const QCommandLineOption quiet{
         QStringLiteral("quiet"),
@@ -478,8 +481,22 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
     // "--extension .pdf" names the same files as "--extension pdf".
     if (list.extension.startsWith(QLatin1Char('.')))
         list.extension.remove(0, 1);
-    if (!options.previewPath.isEmpty())
+    if (!options.previewPath.isEmpty()) {
+        // A preview shows its one PDF as it is: what it would not read is refused, not dropped.
+        if (!list.paths.isEmpty())
+            return usageError(QStringLiteral("--preview shows one PDF; no PATH goes with it (%1)")
+                                  .arg(list.paths.constFirst()),
+                              err);
+        for (const QCommandLineOption *option :
+             {&line.scan, &line.filesFrom, &line.list, &line.json, &line.jsonLines,
+              &line.clipboardText, &line.saveSpaced, &line.saveComma}) {
+            if (parser.isSet(*option))
+                return usageError(QStringLiteral("--%1 does not go with --preview")
+                                      .arg(option->names().constFirst()),
+                                  err);
+        }
         return std::nullopt;
+    }
 
     if (list.paths.isEmpty() && list.scans.isEmpty() && list.filesFrom.isEmpty())
         return usageError(QStringLiteral("no PATH given"), err);
