@@ -728,6 +728,43 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--mode"), QStringLiteral("text-set"),
                            QStringLiteral("--set"), QString(), QStringLiteral("x.pdf")}
             << "tessaline-cli: --mode text-set needs --set TEXT (one or more)";
+        // The cache's options say where the texts go, once, and a limit needs a folder.
+        QTest::newRow("two cache folders")
+            << QStringList{QStringLiteral("--cache"), QStringLiteral("--cache-dir"),
+                           QStringLiteral("kept"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --cache keeps the texts in the user's cache folder and --cache-dir "
+               "in DIR; choose one";
+        QTest::newRow("a cache limit without a cache")
+            << QStringList{QStringLiteral("--cache-limit"), QStringLiteral("10"),
+                           QStringLiteral("x.pdf")}
+            << "tessaline-cli: --cache-limit goes with --cache or --cache-dir";
+        QTest::newRow("a cache limit below none")
+            << QStringList{QStringLiteral("--cache"), QStringLiteral("--cache-limit"),
+                           QStringLiteral("-1"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --cache-limit takes 0 or a whole number of megabytes from 1 to "
+               "1048576";
+        QTest::newRow("a regular expression between")
+            << QStringList{QStringLiteral("--mode"),  QStringLiteral("between"),
+                           QStringLiteral("--start"), QStringLiteral("a"),
+                           QStringLiteral("--end"),   QStringLiteral("b"),
+                           QStringLiteral("--regex"), QStringLiteral("x.pdf")}
+            << "tessaline-cli: --regex and --whole-words do not apply to --mode between";
+        // A preview shows one PDF as it is; what it would leave unread is refused.
+        QTest::newRow("a preview with a PATH")
+            << QStringList{QStringLiteral("--preview"), QStringLiteral("x.pdf"),
+                           QStringLiteral("y.pdf")}
+            << "tessaline-cli: --preview shows one PDF; no PATH goes with it (y.pdf)";
+        for (const QStringList &option :
+             {QStringList{QStringLiteral("--json")}, QStringList{QStringLiteral("--jsonl")},
+              QStringList{QStringLiteral("--clipboard-text")},
+              QStringList{QStringLiteral("--list")},
+              QStringList{QStringLiteral("--save-spaced"), QStringLiteral("out.txt")},
+              QStringList{QStringLiteral("--save-comma"), QStringLiteral("out.txt")},
+              QStringList{QStringLiteral("--scan"), QStringLiteral(".")},
+              QStringList{QStringLiteral("--files-from"), QStringLiteral("list.txt")}})
+            QTest::newRow(qPrintable(QStringLiteral("a preview with ") + option[0]))
+                << QStringList{QStringLiteral("--preview"), QStringLiteral("x.pdf")} + option
+                << QStringLiteral("tessaline-cli: %1 does not go with --preview").arg(option[0]);
     }
     // The reason on one line and a pointer to the help, as grep says them; not the whole help.
     void usageErrors() {
@@ -741,6 +778,53 @@ private Q_SLOTS:
         QVERIFY2(lines[0].startsWith(QStringLiteral("tessaline-cli: ")), qPrintable(o.err));
         QVERIFY2(lines[0].contains(reason), qPrintable(o.err));
         QCOMPARE(lines[1], QStringLiteral("Try 'tessaline-cli --help' for more information."));
+    }
+
+    // A name of a --files-from list that cannot be a path is named and left out; the others are
+    // read, and the status says that the list was not read whole.
+    void aNameLeftOutOfAListMakesTheStatusOne_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("too long") << QByteArray(5000, 'x') << "longer than a path can be";
+        QTest::newRow("not in the file system's encoding")
+            << QByteArray("odd\xff.pdf") << "not valid in the file system's encoding";
+    }
+    void aNameLeftOutOfAListMakesTheStatusOne() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, why);
+        const QString list = path(QStringLiteral("list-with-a-bad-name"));
+        writeFile(list, name + '\n' + QFile::encodeName(path(QStringLiteral("a.pdf"))) + '\n');
+        QProcess cli;
+        cli.start(QStringLiteral(TESSALINE_CLI), {QStringLiteral("--files-from"), list});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 1);
+        QCOMPARE(cli.readAllStandardOutput(), QByteArray("first line\nsecond line\n"));
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("tessaline-cli: left out ")), qPrintable(err));
+        QVERIFY2(err.contains(why), qPrintable(err));
+    }
+
+    // "--extension .pdf" takes the files "--extension pdf" takes.
+    void anExtensionMayComeWithItsDot_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("pdf") << "pdf"
+                             << "a.pdf";
+        QTest::newRow(".pdf") << ".pdf"
+                              << "a.pdf";
+        QTest::newRow(".txt") << ".txt"
+                              << "b.txt";
+    }
+    void anExtensionMayComeWithItsDot() {
+        QFETCH(QString, extension);
+        QFETCH(QString, listed);
+        const QString folder = path(QStringLiteral("extensions"));
+        writeFile(folder + QStringLiteral("/a.pdf"), "%PDF-1.4\n");
+        writeFile(folder + QStringLiteral("/b.txt"), "text\n");
+        const CliOutcome o = runCliInProcess({QStringLiteral("--list"), QStringLiteral("--scan"),
+                                              folder, QStringLiteral("--extension"), extension});
+        QCOMPARE(o.status, 0);
+        QCOMPARE(o.out, folder + QLatin1Char('/') + listed + QLatin1Char('\n'));
     }
 
     void help() {
@@ -803,6 +887,9 @@ private Q_SLOTS:
             QStringLiteral("--converter"), QStringLiteral("workers"), QStringLiteral("--jsonl")};
         QTest::newRow("pdftotext, JSON") << QStringList{
             QStringLiteral("--converter"), QStringLiteral("pdftotext"), QStringLiteral("--json")};
+        // 0 is no limit, as for --timeout and --memory-limit, not a folder that keeps nothing.
+        QTest::newRow("no cache limit")
+            << QStringList{QStringLiteral("--cache-limit"), QStringLiteral("0")};
     }
     void aRunFromTheCacheFolderStartsNoProcess() {
         QFETCH(QStringList, options);

@@ -551,7 +551,7 @@ private Q_SLOTS:
             runCliInProcess({QStringLiteral("--cache"), QStringLiteral("--cache-limit"),
                              QStringLiteral("lots"), file});
         QCOMPARE(wrong.status, 2);
-        QVERIFY(wrong.err.contains(QStringLiteral("--cache-limit takes a whole number")));
+        QVERIFY(wrong.err.contains(QStringLiteral("--cache-limit takes 0 or a whole number")));
     }
 
     // A long document shared among two workers as ranges of pages comes out byte for byte as

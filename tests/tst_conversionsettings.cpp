@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using namespace PdfFixtures;
 
 class TestConversionSettings : public QObject {
@@ -59,9 +61,11 @@ private Q_SLOTS:
         QTest::newRow("too much memory")
             << memory << SettingKeys::MemoryLimit << 1048577 << false << 1048576;
         const QString cache = QStringLiteral("cache-limit");
-        QTest::newRow("an empty cache") << cache << SettingKeys::CacheLimit << 0 << true << 0;
-        QTest::newRow("a cache below empty")
+        // 0 is no limit, as for the time and memory.
+        QTest::newRow("no cache limit") << cache << SettingKeys::CacheLimit << 0 << true << 0;
+        QTest::newRow("a cache limit below none")
             << cache << SettingKeys::CacheLimit << -1 << false << 0;
+        QTest::newRow("the smallest cache") << cache << SettingKeys::CacheLimit << 1 << true << 1;
         QTest::newRow("the largest cache")
             << cache << SettingKeys::CacheLimit << 1048576 << true << 1048576;
         QTest::newRow("too large a cache")
@@ -74,9 +78,12 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(int, used);
 
-        const CliOutcome o =
-            runCliInProcess({QStringLiteral("--list"), QStringLiteral("--") + option,
-                             QString::number(value), m_dir.filePath(QStringLiteral("a.pdf"))});
+        // The cache's limit goes with a cache.
+        const QStringList cache =
+            key == SettingKeys::CacheLimit ? QStringList{QStringLiteral("--cache")} : QStringList();
+        const CliOutcome o = runCliInProcess(
+            cache + QStringList{QStringLiteral("--list"), QStringLiteral("--") + option,
+                                QString::number(value), m_dir.filePath(QStringLiteral("a.pdf"))});
         QCOMPARE(o.status, accepted ? 0 : 2);
         if (!accepted)
             QVERIFY2(o.err.startsWith(QStringLiteral("tessaline-cli: --") + option),
@@ -96,7 +103,8 @@ private Q_SLOTS:
         else if (key == SettingKeys::MemoryLimit)
             QCOMPARE(setup.service->memoryLimit(), used);
         else
-            QCOMPARE(window.textCache().diskBudget(), qint64(used) * 1024 * 1024);
+            QCOMPARE(window.textCache().diskBudget(),
+                     used == 0 ? std::numeric_limits<qint64>::max() : qint64(used) * 1024 * 1024);
     }
 
     // Jobs in a row share one service and its workers; a changed setting makes a new one for

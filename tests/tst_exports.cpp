@@ -423,11 +423,17 @@ private Q_SLOTS:
         QCOMPARE(both.status, 2);
         QVERIFY(both.out.isEmpty());
 
-        const CliOutcome failed = runCliInProcess(
-            {QStringLiteral("--save-spaced"), m_dir.filePath(QStringLiteral("none/x.txt")), pdf});
-        QCOMPARE(failed.status, 1);
-        QCOMPARE(failed.err.count(QStringLiteral("Application Error")), 1);
-        QCOMPARE(failed.out, QStringLiteral("first, line\nsecond\n"));
+        // A save that fails says what happened to which file, on a line of its own, and the
+        // status is 1; the window's report of where in the program it failed is not for a script.
+        const QString missing = m_dir.filePath(QStringLiteral("none/x.txt"));
+        for (const QString &option :
+             {QStringLiteral("--save-spaced"), QStringLiteral("--save-comma")}) {
+            const CliOutcome failed = runCliInProcess({option, missing, pdf});
+            QCOMPARE(failed.status, 1);
+            QCOMPARE(failed.err, QStringLiteral("Done.\ntessaline-cli: cannot create the file ") +
+                                     missing + QStringLiteral(": No such file or directory\n"));
+            QCOMPARE(failed.out, QStringLiteral("first, line\nsecond\n"));
+        }
     }
 
 private:

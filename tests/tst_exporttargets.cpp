@@ -288,9 +288,12 @@ private Q_SLOTS:
         if (status == 0) {
             QCOMPARE(o.err, QStringLiteral("Done.\n"));
         } else {
-            QCOMPARE(o.err.count(QStringLiteral("Application Error")), 2);
-            QCOMPARE(o.err.count(QStringLiteral("Cannot write the file ") + node.path + failure),
+            // Each said on a line of its own, as what happened to which file.
+            QCOMPARE(o.err.count(QStringLiteral("Application Error")), 0);
+            QCOMPARE(o.err.count(QStringLiteral("\ntessaline-cli: cannot write the file ") +
+                                 node.path + failure),
                      2);
+            QCOMPARE(o.err.count(QLatin1Char('\n')), 3);
         }
         if (node.reader >= 0)
             QCOMPARE(drain(node.reader), spacedBytes + commaBytes);
@@ -602,7 +605,8 @@ private Q_SLOTS:
             QCOMPARE(readAll(here.filePath(QStringLiteral("kept/spaced.txt"))), spaced);
             QCOMPARE(readAll(here.filePath(QStringLiteral("kept/comma.txt"))), comma);
         } else {
-            QCOMPARE(err.count(QStringLiteral("Application Error")), 2);
+            QCOMPARE(err.count(QStringLiteral("Application Error")), 0);
+            QCOMPARE(err.count(QStringLiteral("tessaline-cli: cannot write the file ")), 2);
             QCOMPARE(err.count(QString(failure).replace(QStringLiteral("%1"),
                                                         here.filePath(QStringLiteral("temp")))),
                      2);

@@ -3,7 +3,9 @@
 // the manual page and bash completion of tessaline-cli cover every option it has.
 #include "base/installpaths.h"
 #include "base/settingsstore.h"
+#include "earliersettings.h"
 #include "filelist/samplefiles.h"
+#include "filelist/sourcefilelist.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -52,6 +54,15 @@ QStringList completions(const QString &script, const QStringList &words) {
                               .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     offered.sort();
     return offered;
+}
+
+// The samples "Load Sample/Example Files" adds for the program in bin, sorted.
+QStringList samplesAddedFrom(const QString &bin) {
+    SourceFileList list;
+    SampleFiles::addTo(list, bin);
+    QStringList added = list.paths();
+    added.sort();
+    return added;
 }
 
 const QStringList SampleNames{
@@ -112,17 +123,11 @@ private Q_SLOTS:
                  path(QStringLiteral("libexec/tessaline/tessaline-convert")));
         QCOMPARE(InstallPaths::samplesFolder(bin), samples);
 
-        // The window's first start records the installed samples.
-        SettingsStore settings;
-        recordSampleList(settings, bin);
-        QStringList recorded =
-            unscrambleText(settings.get(SettingKeys::Snapshot), SampleFiles::key(settings))
-                .split(QLatin1Char('|'));
-        recorded.sort();
+        // The window adds the installed samples, found from its own folder.
         QStringList expected;
         for (const QString &name : SampleNames)
             expected << samples + QLatin1Char('/') + name;
-        QCOMPARE(recorded, expected);
+        QCOMPARE(samplesAddedFrom(bin), expected);
 
         // Workers named: the run fails unless the installed worker runs.
         const Ran ran = run(path(QStringLiteral("bin/tessaline-cli")),
@@ -137,6 +142,26 @@ private Q_SLOTS:
             QVERIFY2(row.startsWith(samples + QStringLiteral("/invoices.pdf\t")) &&
                          row.contains(QStringLiteral("Overdue")),
                      qPrintable(row));
+    }
+
+    // A tree moved after it was installed finds its own samples, whatever list an earlier
+    // version kept in the settings from another tree (here, the build's).
+    void aMovedTreeFindsItsOwnSamples() {
+        const QString moved = m_dir.filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().rename(prefix(), moved));
+        const auto restore = qScopeGuard([&] { QDir().rename(moved, prefix()); });
+        SettingsStore settings;
+        QStringList built;
+        for (const QString &name : SampleNames)
+            built << QStringLiteral(TESSALINE_BUILD_DIR "/src/Samples/") + name;
+        settings.save(SettingKeys::Snapshot, EarlierSettings::sampleSnapshot(built));
+
+        const QString bin = moved + QStringLiteral("/bin");
+        QStringList expected;
+        for (const QString &name : SampleNames)
+            expected << moved + QStringLiteral("/share/tessaline/Samples/") + name;
+        QCOMPARE(samplesAddedFrom(bin), expected);
+        QCOMPARE(SampleFiles::folder(bin), moved + QStringLiteral("/share/tessaline/Samples"));
     }
 
     void namedWorkersThatAreMissingStopTheProgram() {

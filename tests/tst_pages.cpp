@@ -271,6 +271,20 @@ private Q_SLOTS:
         QCOMPARE(preview.status, 0);
         QVERIFY(preview.out.startsWith(previewPageMarker(1) + QLatin1Char('\n')));
         QVERIFY(preview.out.contains(previewPageMarker(5)));
+        // The markers stand for the page breaks: no form feed is printed, nor a line of them
+        // alone, and every other line is as without the markers.
+        QVERIFY(!preview.out.contains(QChar(12)));
+        const CliOutcome unmarked = runCliInProcess({QStringLiteral("--preview"), m_pdf});
+        QVERIFY(unmarked.out.contains(QChar(12)));
+        QStringList lines = preview.out.split(QLatin1Char('\n'));
+        lines.removeIf(
+            [](const QString &line) { return line.startsWith(QStringLiteral("--- Page ")); });
+        QStringList expected;
+        for (const QString &line : unmarked.out.split(QLatin1Char('\n'))) {
+            if (line.isEmpty() || !QString(line).remove(QChar(12)).isEmpty())
+                expected << QString(line).remove(QChar(12));
+        }
+        QCOMPARE(lines, expected);
         // Without the option nothing changes.
         const CliOutcome plain =
             runCliInProcess({QStringLiteral("--mode"), QStringLiteral("containing"),

@@ -1,7 +1,8 @@
-// The sample files: their recording at a first start, "Load Sample/Example Files", the scrambled
-// form of the recorded list, and the PDFs drawn beside the program.
+// The sample files: "Load Sample/Example Files" finds them beside the running program each time,
+// whatever list an earlier version kept in the settings, and the PDFs drawn beside the program.
 #include "app/ui/mainwindow.h"
 #include "base/settingsstore.h"
+#include "earliersettings.h"
 #include "filelist/samplefiles.h"
 #include "filelist/sourcefilelist.h"
 #include "help/helptexts.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,10 +45,7 @@ QString codes(const QString &text) {
     return list.join(QLatin1Char(' '));
 }
 
-QStringList recordedPaths(const SettingsStore &settings) {
-    QStringList paths =
-        unscrambleText(settings.get(SettingKeys::Snapshot), SampleFiles::key(settings))
-            .split(QLatin1Char('|'));
+QStringList sorted(QStringList paths) {
     paths.sort();
     return paths;
 }
@@ -60,15 +59,11 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanupTestCase();
-    void scrambleExamples_data();
-    void scrambleExamples();
-    void scrambleRoundTrips_data();
-    void scrambleRoundTrips();
-    void recordsEveryFileOfTheSampleFolder();
-    void noSampleFolderRecordsNothing();
-    void keyIsASetting();
-    void addsEachExistingSampleOnce();
-    void firstStartRecordsAndButtonAddsOnce();
+    void earlierSnapshotExamples_data();
+    void earlierSnapshotExamples();
+    void addsEveryFileOfTheSampleFolder();
+    void noSampleFolderAddsNothing();
+    void buttonAddsTheProgramsOwnSamplesEachTime();
     void samplesBesideTheProgramShowEveryMode();
 
 private:
@@ -89,9 +84,7 @@ void TestSamples::initTestCase() {
 }
 
 void TestSamples::init() {
-    SettingsStore settings;
-    settings.save(SettingKeys::Snapshot, QString());
-    settings.save(SampleFiles::KeySetting, QString());
+    SettingsStore().remove(SettingKeys::Snapshot);
     m_catcher.opened.clear();
 }
 
@@ -100,148 +93,100 @@ void TestSamples::cleanupTestCase() {
     QDir(programSamples()).removeRecursively();
 }
 
-void TestSamples::scrambleExamples_data() {
-    QTest::addColumn<QString>("plain");
-    QTest::addColumn<QString>("key");
+// The form earlier versions kept their list in, which the tests below start from.
+void TestSamples::earlierSnapshotExamples_data() {
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("scrambled");
     // "A" + "t": 65 + 116.
-    QTest::newRow("one character") << "A"
-                                   << "tamblerk" << QString(QChar(181));
+    QTest::newRow("one character") << "A" << QString(QChar(181));
     // The key starts again after its last character.
     QTest::newRow("key wraps") << "aaaaaaaaa"
-                               << "tamblerk"
                                << QString(QChar(213)) + QChar(194) + QChar(206) + QChar(195) +
                                       QChar(205) + QChar(198) + QChar(211) + QChar(204) +
                                       QChar(213);
-    // U+014C is the bytes 197 140; 140 + "t" (116) is exactly 256 and gives 1.
-    QTest::newRow("sum of 256") << QString(QChar(0x14c)) << "xt" << QString(QChar(62)) + QChar(1);
-    QTest::newRow("empty") << QString() << "tamblerk" << QString();
+    // U+00E9 is the bytes 195 169: 195 + "t" (116) is 311 and gives 56.
+    QTest::newRow("past 255") << QString(QChar(0xe9)) << QString(QChar(56)) + QChar(266 - 255);
 }
 
-void TestSamples::scrambleExamples() {
-    QFETCH(QString, plain);
-    QFETCH(QString, key);
+void TestSamples::earlierSnapshotExamples() {
+    QFETCH(QString, path);
     QFETCH(QString, scrambled);
-    QCOMPARE(codes(scrambleText(plain, key)), codes(scrambled));
-    QCOMPARE(unscrambleText(scrambled, key), plain);
+    QCOMPARE(codes(EarlierSettings::sampleSnapshot({path})), codes(scrambled));
 }
 
-void TestSamples::scrambleRoundTrips_data() {
-    QTest::addColumn<QString>("plain");
-    QTest::newRow("paths") << "/opt/tessaline/Samples/poem.pdf|/opt/tessaline/Samples/x.pdf";
-    QTest::newRow("every ASCII character") << [] {
-        QString all;
-        for (int c = 1; c < 128; ++c)
-            all += QChar(c);
-        return all;
-    }();
-    QTest::newRow("other scripts") << QString::fromUtf8(
-        "/home/\xc3\xa9lise/\xe6\x97\xa5\xe6\x9c\xac/Samples/\xf0\x9f\x93\x84.pdf");
-}
-
-void TestSamples::scrambleRoundTrips() {
-    QFETCH(QString, plain);
-    const QString scrambled = scrambleText(plain, SampleFiles::DefaultKey);
-    for (const QChar c : scrambled)
-        QVERIFY(c.unicode() >= 1 && c.unicode() <= 255);
-    QCOMPARE(unscrambleText(scrambled, SampleFiles::DefaultKey), plain);
-    // Through the settings store and back.
-    SettingsStore settings;
-    settings.save(SettingKeys::Snapshot, scrambled);
-    QCOMPARE(unscrambleText(settings.get(SettingKeys::Snapshot), SampleFiles::DefaultKey), plain);
-}
-
-void TestSamples::recordsEveryFileOfTheSampleFolder() {
+void TestSamples::addsEveryFileOfTheSampleFolder() {
     const QString program = m_dir.filePath(QStringLiteral("program"));
     writeFile(program + QStringLiteral("/Samples/a.pdf"), "%PDF-1.4\n");
     writeFile(program + QStringLiteral("/Samples/.b.pdf"), "%PDF-1.4\n");
     writeFile(program + QStringLiteral("/Samples/notes.txt"), "notes\n");
+    writeFile(program + QStringLiteral("/Samples/Case.pdf"), "%PDF-1.4\n");
     writeFile(program + QStringLiteral("/Samples/deeper/c.pdf"), "%PDF-1.4\n");
-    SettingsStore settings;
-    recordSampleList(settings, program);
-    QCOMPARE(recordedPaths(settings),
-             (QStringList{program + QStringLiteral("/Samples/.b.pdf"),
-                          program + QStringLiteral("/Samples/a.pdf"),
-                          program + QStringLiteral("/Samples/notes.txt")}));
-}
-
-void TestSamples::noSampleFolderRecordsNothing() {
-    SettingsStore settings;
-    recordSampleList(settings, m_dir.filePath(QStringLiteral("nothing-here")));
-    QCOMPARE(settings.get(SettingKeys::Snapshot, QStringLiteral("absent")), QString());
-
-    // The button then adds nothing and still offers the folder.
-    ScriptedPrompts prompts;
-    MainWindow window(prompts);
-    settings.save(SettingKeys::Snapshot, QString());
-    window.button(QStringLiteral("PushButton20"))->click();
-    QCOMPARE(window.sources().count(), 0);
-    QCOMPARE(prompts.questions, QStringList{OpenFolderQuestion});
-    QVERIFY(prompts.errorReports.isEmpty());
-}
-
-void TestSamples::keyIsASetting() {
-    const QString program = m_dir.filePath(QStringLiteral("keyed"));
-    writeFile(program + QStringLiteral("/Samples/k.pdf"), "%PDF-1.4\n");
-    SettingsStore settings;
-    QCOMPARE(SampleFiles::key(settings), QStringLiteral("tamblerk"));
-    settings.save(SampleFiles::KeySetting, QStringLiteral("another key"));
-    recordSampleList(settings, program);
-    const QString path = program + QStringLiteral("/Samples/k.pdf");
-    QCOMPARE(settings.get(SettingKeys::Snapshot),
-             scrambleText(path, QStringLiteral("another key")));
-    SourceFileList list;
-    QCOMPARE(addRecordedSamples(settings, list), 1);
-    QCOMPARE(list.paths(), QStringList{path});
-}
-
-void TestSamples::addsEachExistingSampleOnce() {
-    const QString samples = m_dir.filePath(QStringLiteral("list/Samples"));
-    writeFile(samples + QStringLiteral("/keep.pdf"), "%PDF-1.4\n");
-    writeFile(samples + QStringLiteral("/Case.pdf"), "%PDF-1.4\n");
-    const QString gone = samples + QStringLiteral("/gone.pdf");
-    SettingsStore settings;
-    settings.save(SettingKeys::Snapshot,
-                  scrambleText(samples + QStringLiteral("/keep.pdf|") + gone + QLatin1Char('|') +
-                                   samples + QStringLiteral("/Case.pdf"),
-                               SampleFiles::DefaultKey));
     SourceFileList list;
     // Listed already in another letter case: the test is exact, so the sample still comes.
-    list.append(samples + QStringLiteral("/case.pdf"));
-    QCOMPARE(addRecordedSamples(settings, list), 2);
-    QCOMPARE(addRecordedSamples(settings, list), 0);
-    QCOMPARE(list.paths(), (QStringList{samples + QStringLiteral("/case.pdf"),
-                                        samples + QStringLiteral("/keep.pdf"),
-                                        samples + QStringLiteral("/Case.pdf")}));
+    list.append(program + QStringLiteral("/Samples/case.pdf"));
+    QCOMPARE(SampleFiles::addTo(list, program), 4);
+    QCOMPARE(sorted(list.paths()), (QStringList{program + QStringLiteral("/Samples/.b.pdf"),
+                                                program + QStringLiteral("/Samples/Case.pdf"),
+                                                program + QStringLiteral("/Samples/a.pdf"),
+                                                program + QStringLiteral("/Samples/case.pdf"),
+                                                program + QStringLiteral("/Samples/notes.txt")}));
+    QCOMPARE(SampleFiles::addTo(list, program), 0);
+    QCOMPARE(list.count(), 5);
 }
 
-void TestSamples::firstStartRecordsAndButtonAddsOnce() {
+void TestSamples::noSampleFolderAddsNothing() {
+    SourceFileList list;
+    QCOMPARE(SampleFiles::addTo(list, m_dir.filePath(QStringLiteral("nothing-here"))), 0);
+    QCOMPARE(list.count(), 0);
+
+    // The button then adds nothing, says where it looked and offers no folder to open.
+    const QString away = m_dir.filePath(QStringLiteral("away"));
+    QVERIFY(QDir().rename(programSamples(), away));
+    const auto restore = qScopeGuard([&] { QDir().rename(away, programSamples()); });
     ScriptedPrompts prompts;
     MainWindow window(prompts);
-    SettingsStore settings;
-    const QStringList expected{programSamples() + QStringLiteral("/one.pdf"),
-                               programSamples() + QStringLiteral("/two.pdf")};
-    QCOMPARE(recordedPaths(settings), expected);
+    window.button(QStringLiteral("PushButton20"))->click();
+    QCOMPARE(window.sources().count(), 0);
+    QCOMPARE(prompts.questions, QStringList());
+    QCOMPARE(prompts.messages,
+             QStringList{QStringLiteral("No sample files were found: there is no folder ") +
+                         programSamples() + QLatin1Char('.')});
+    QVERIFY(prompts.errorReports.isEmpty());
+    QVERIFY(m_catcher.opened.isEmpty());
+}
 
+// Settings kept from another tree (an earlier version recorded its samples at its first start)
+// neither add that tree's samples nor stop this program's own from being found.
+void TestSamples::buttonAddsTheProgramsOwnSamplesEachTime() {
+    const QString other = m_dir.filePath(QStringLiteral("other-tree/Samples/other.pdf"));
+    writeFile(other, "%PDF-1.4\n");
+    SettingsStore settings;
+    settings.save(SettingKeys::Snapshot, EarlierSettings::sampleSnapshot({other}));
+
+    ScriptedPrompts prompts;
+    MainWindow window(prompts);
+    // Only what the user chose stays in the settings.
+    QCOMPARE(settings.get(SettingKeys::Snapshot, QStringLiteral("none")), QStringLiteral("none"));
+    const QString one = programSamples() + QStringLiteral("/one.pdf");
+    const QString two = programSamples() + QStringLiteral("/two.pdf");
     prompts.questionAnswers.enqueue(true);
     window.button(QStringLiteral("PushButton20"))->click();
-    window.button(QStringLiteral("PushButton20"))->click();
-    QStringList listed = window.sources().paths();
-    listed.sort();
-    QCOMPARE(listed, expected);
-    QCOMPARE(prompts.questions, (QStringList{OpenFolderQuestion, OpenFolderQuestion}));
+    QCOMPARE(sorted(window.sources().paths()), (QStringList{one, two}));
+    QCOMPARE(prompts.questions, QStringList{OpenFolderQuestion});
     QCOMPARE(m_catcher.opened,
              QList<QUrl>{QUrl::fromLocalFile(programSamples() + QLatin1Char('/'))});
-    QVERIFY(prompts.errorReports.isEmpty());
 
-    // A later start keeps the recorded list.
-    const QString recorded = settings.get(SettingKeys::Snapshot);
-    QFile::remove(programSamples() + QStringLiteral("/two.pdf"));
-    MainWindow again(prompts);
-    QCOMPARE(settings.get(SettingKeys::Snapshot), recorded);
-    again.button(QStringLiteral("PushButton20"))->click();
-    QCOMPARE(again.sources().paths(), QStringList{programSamples() + QStringLiteral("/one.pdf")});
-    writeTextPdf(programSamples() + QStringLiteral("/two.pdf"), QStringList{QStringLiteral("two")});
+    // The folder is looked at again on each click: a sample added since comes, once.
+    const QString three = programSamples() + QStringLiteral("/three.pdf");
+    writeTextPdf(three, QStringList{QStringLiteral("three")});
+    const auto removeThree = qScopeGuard([&] { QFile::remove(three); });
+    window.button(QStringLiteral("PushButton20"))->click();
+    window.button(QStringLiteral("PushButton20"))->click();
+    QCOMPARE(sorted(window.sources().paths()), (QStringList{one, three, two}));
+    QCOMPARE(prompts.questions.size(), 3);
+    QCOMPARE(m_catcher.opened.size(), 1);
+    QVERIFY(prompts.errorReports.isEmpty());
+    QCOMPARE(settings.get(SettingKeys::Snapshot, QStringLiteral("none")), QStringLiteral("none"));
 }
 
 void TestSamples::samplesBesideTheProgramShowEveryMode() {

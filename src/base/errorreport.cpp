@@ -21,6 +21,10 @@ QString text(const QString &description, const QString &location, int line) {
 
 } // namespace ErrorReport
 
+void Prompts::stepFailed(const QString &description, const QString &location, int line) {
+    errorReport(ErrorReport::text(description, location, line));
+}
+
 void Procedure::report(const QString &description) {
-    m_prompts.errorReport(ErrorReport::text(description, m_location, m_line));
+    m_prompts.stepFailed(description, m_location, m_line);
 }

@@ -18,6 +18,8 @@ inline const QString SourceColumn = QStringLiteral("Check15");
 inline const QString PasswordPrompt = QStringLiteral("Check1");
 inline const QString Extension = QStringLiteral("Extension");
 inline const QString LastFolder = QStringLiteral("LastFolder");
+// The sample list that earlier versions recorded (scrambled) at their first start; removed at
+// start now.
 inline const QString Snapshot = QStringLiteral("Snapshot");
 // "Extract Between": X and Y, and whether each piece includes them (0 or 1 each).
 inline const QString StartWith = QStringLiteral("StartWith");

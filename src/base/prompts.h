@@ -24,6 +24,9 @@ public:
     virtual bool question(const QString &text) = 0;
     // The "Application Error" box: OK only, exclamation icon.
     virtual void errorReport(const QString &text) = 0;
+    // A numbered statement of a procedure failed (see Procedure): by default the error report
+    // with the description, the procedure's location and the statement's number.
+    virtual void stepFailed(const QString &description, const QString &location, int line);
     // An input box; std::nullopt when cancelled. An empty title means the application title.
     virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                             const QString &preset) = 0;

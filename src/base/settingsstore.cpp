@@ -25,3 +25,8 @@ void SettingsStore::save(const QString &key, const QString &text) {
     QSettings settings = store();
     settings.setValue(Section + key, text);
 }
+
+void SettingsStore::remove(const QString &key) {
+    QSettings settings = store();
+    settings.remove(Section + key);
+}

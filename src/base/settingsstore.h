@@ -12,4 +12,6 @@ public:
     int getNumber(const QString &key, int defaultValue) const;
     void save(const QString &key, const QString &text);
     void saveNumber(const QString &key, int value) { save(key, QString::number(value)); }
+    // Forgets the key's value, so get() gives the default again.
+    void remove(const QString &key);
 };

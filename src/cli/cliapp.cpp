@@ -129,7 +129,7 @@ int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
     QObject::connect(&preview, &PreviewJob::finished, [&](const FilePreview &shown) {
         // The workers that had to read it cannot: that is said in place of the preview.
         if (!refused.check)
-            status = printPreview(shown, out, err);
+            status = printPreview(shown, options.pageColumn, out, err);
         QCoreApplication::exit(0);
     });
     QObject::connect(&termination, &TerminationSignals::received, &preview, &PreviewJob::cancel);

@@ -27,8 +27,8 @@ public:
                                           QStringLiteral("Put each PDF's path beside its lines.")};
     const QCommandLineOption pageColumn{
         QStringLiteral("page-column"),
-        QStringLiteral("Put the page on which each row begins beside it (and page markers in "
-                       "--preview).")};
+        QStringLiteral("Put the page on which each row begins beside it (in --preview, a marker "
+                       "line before each page in place of its form feed).")};
     const QCommandLineOption keepDuplicates{
         QStringLiteral("keep-duplicates"),
         QStringLiteral("Keep lines that are already in the results.")};
@@ -57,18 +57,19 @@ public:
     const QCommandLineOption cache{
         QStringLiteral("cache"),
         QStringLiteral("Keep converted texts between runs in the user's cache folder (%1), as the "
-                       "window does (never those of files that needed a password).")
+                       "window does (never those of files that needed a password). Not with "
+                       "--cache-dir.")
             .arg(defaults.cacheFolder)};
     const QCommandLineOption cacheLimit{
         QStringLiteral("cache-limit"),
         QStringLiteral("With --cache or --cache-dir: the folder holds at most MEGABYTES (default "
-                       "%1); the texts used longest ago go first.")
+                       "%1; 0: no limit); the texts used longest ago go first.")
             .arg(defaults.cacheLimitMegabytes),
         QStringLiteral("MEGABYTES"), QString::number(defaults.cacheLimitMegabytes)};
     const QCommandLineOption cacheDir{
         QStringLiteral("cache-dir"),
         QStringLiteral("Keep converted texts in DIR between runs (never those of files that "
-                       "needed a password)."),
+                       "needed a password). Not with --cache."),
         QStringLiteral("DIR")};
     const QCommandLineOption memoryLimit{
         QStringLiteral("memory-limit"),
@@ -110,7 +111,8 @@ public:
         QStringLiteral("DIR")};
     const QCommandLineOption extension{
         QStringLiteral("extension"),
-        QStringLiteral("Extension of the files --scan takes; * for every file (default: pdf)."),
+        QStringLiteral("Extension of the files --scan takes, with or without its dot (pdf or "
+                       ".pdf); * for every file (default: pdf)."),
         QStringLiteral("EXT"), QStringLiteral("pdf")};
     const QCommandLineOption removeContaining{
         QStringLiteral("remove-containing"),
@@ -170,7 +172,8 @@ public:
     const QCommandLineOption regex{
         QStringLiteral("regex"),
         QStringLiteral("The texts are regular expressions (Perl syntax; containing, "
-                       "not-containing, text-set and the filename filters).")};
+                       "not-containing, text-set and the filename filters; refused with "
+                       "between).")};
     const QCommandLineOption fold{
         QStringLiteral("fold"),
         QStringLiteral("Ignore accents and ligatures: \"e\" finds \"é\", \"fi\" finds \"ﬁ\", "
@@ -200,7 +203,9 @@ public:
     const QCommandLineOption preview{
         QStringLiteral("preview"),
         QStringLiteral("Print the first 100 lines of PDF's text as the preview shows them, or "
-                       "the message in their place, and exit without a run."),
+                       "the message in their place, and exit without a run. No PATH, list option "
+                       "(--scan, --files-from, --list) or output option (--json, --jsonl, "
+                       "--clipboard-text, --save-spaced, --save-comma) goes with it."),
         QStringLiteral("PDF")};
     const QCommandLineOption quiet{
         QStringLiteral("quiet"),
@@ -350,11 +355,18 @@ std::optional<int> readConversion(const CommandLine &line, CliOptions &options, 
                           err);
     const SettingRange cacheLimit = ConversionSettings::CacheLimitRange;
     if (!readWholeNumber(parser.value(line.cacheLimit), cacheLimit, settings.cacheLimitMegabytes))
-        return usageError(QStringLiteral("--cache-limit takes a whole number of megabytes from "
-                                         "%1 to %2")
+        return usageError(QStringLiteral("--cache-limit takes 0 or a whole number of megabytes "
+                                         "from %1 to %2")
                               .arg(cacheLimit.minimum)
                               .arg(cacheLimit.maximum),
                           err);
+    // Two folders named, or a limit for no folder, would each leave an option unheard.
+    if (parser.isSet(line.cache) && parser.isSet(line.cacheDir))
+        return usageError(QStringLiteral("--cache keeps the texts in the user's cache folder and "
+                                         "--cache-dir in DIR; choose one"),
+                          err);
+    if (parser.isSet(line.cacheLimit) && !parser.isSet(line.cache) && !parser.isSet(line.cacheDir))
+        return usageError(QStringLiteral("--cache-limit goes with --cache or --cache-dir"), err);
     const QString converter = parser.value(line.converter);
     if (converter == QStringLiteral("pdftotext"))
         settings.converter = ConversionSettings::Converter::Pdftotext;
@@ -472,8 +484,25 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
     list.removeContaining = parser.values(line.removeContaining);
     list.removeNotContaining = parser.values(line.removeNotContaining);
     list.printList = parser.isSet(line.list);
-    if (!options.previewPath.isEmpty())
+    // "--extension .pdf" names the same files as "--extension pdf".
+    if (list.extension.startsWith(QLatin1Char('.')))
+        list.extension.remove(0, 1);
+    if (!options.previewPath.isEmpty()) {
+        // A preview shows its one PDF as it is: what it would not read is refused, not dropped.
+        if (!list.paths.isEmpty())
+            return usageError(QStringLiteral("--preview shows one PDF; no PATH goes with it (%1)")
+                                  .arg(list.paths.constFirst()),
+                              err);
+        for (const QCommandLineOption *option :
+             {&line.scan, &line.filesFrom, &line.list, &line.json, &line.jsonLines,
+              &line.clipboardText, &line.saveSpaced, &line.saveComma}) {
+            if (parser.isSet(*option))
+                return usageError(QStringLiteral("--%1 does not go with --preview")
+                                      .arg(option->names().constFirst()),
+                                  err);
+        }
         return std::nullopt;
+    }
 
     if (list.paths.isEmpty() && list.scans.isEmpty() && list.filesFrom.isEmpty())
         return usageError(QStringLiteral("no PATH given"), err);

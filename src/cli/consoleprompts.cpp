@@ -28,6 +28,17 @@ void ConsolePrompts::errorReport(const QString &text) {
           << Qt::endl;
 }
 
+void ConsolePrompts::stepFailed(const QString &description, const QString &, int) {
+    if (m_beforeWrite)
+        m_beforeWrite();
+    // The window's sentence continues the program's name: "Cannot write" becomes "cannot write",
+    // while a name in capitals ("PDF") stays as it is.
+    QString text = forTerminal(description);
+    if (text.size() > 1 && text[0].isUpper() && text[1].isLower())
+        text[0] = text[0].toLower();
+    m_err << QStringLiteral("tessaline-cli: ") << forReader(m_err, text) << Qt::endl;
+}
+
 std::optional<QString> ConsolePrompts::inputBox(const QString &, const QString &, const QString &) {
     return std::nullopt;
 }

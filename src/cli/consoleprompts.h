@@ -21,6 +21,9 @@ public:
     void message(const QString &text) override;
     bool question(const QString &text) override;
     void errorReport(const QString &text) override;
+    // One line naming what failed, "tessaline-cli: cannot write the file ...: ...", without the
+    // window's report of where in the program it happened.
+    void stepFailed(const QString &description, const QString &location, int line) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &preset) override;
     QString password(const QString &prompt, const QString &title) override;

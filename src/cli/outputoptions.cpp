@@ -8,6 +8,7 @@
 #include "cli/consoleprompts.h"
 #include "cli/outputwatch.h"
 #include "cli/terminaltext.h"
+#include "engine/extractionmode.h"
 #include "engine/previewjob.h"
 #include "results/exportfiles.h"
 #include "results/exports.h"
@@ -28,9 +29,17 @@ bool outputWritten(QTextStream &out, QTextStream &err) {
     return false;
 }
 
-int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err) {
-    for (const QString &row : preview.rows)
-        out << forReader(out, row) << QLatin1Char('\n');
+int printPreview(const FilePreview &preview, bool pageMarkers, QTextStream &out, QTextStream &err) {
+    for (const QString &row : preview.rows) {
+        if (!pageMarkers) {
+            out << forReader(out, row) << QLatin1Char('\n');
+            continue;
+        }
+        const QString shown = withoutFormFeeds(row);
+        if (shown.isEmpty() && !row.isEmpty())
+            continue;
+        out << forReader(out, shown) << QLatin1Char('\n');
+    }
     const bool written = outputWritten(out, err);
     err.flush();
     if (!written)

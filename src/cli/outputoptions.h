@@ -27,8 +27,9 @@ struct OutputOptions {
 // Flushes out; false, said on err, when not everything reached it. A reader that went away (a
 // pipe closed by `| head`) is an ordinary end, not a failure.
 bool outputWritten(QTextStream &out, QTextStream &err);
-// Prints a preview's rows; its exit status.
-int printPreview(const FilePreview &preview, QTextStream &out, QTextStream &err);
+// Prints a preview's rows; its exit status. With page markers, a marker line stands for each
+// page break: form feeds are left out of the rows, and a row of form feeds alone is not printed.
+int printPreview(const FilePreview &preview, bool pageMarkers, QTextStream &out, QTextStream &err);
 struct WrittenResults {
     bool rows = true;  // everything printed reached standard output
     bool files = true; // every export file asked for was written

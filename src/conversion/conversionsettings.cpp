@@ -5,6 +5,8 @@
 #include "conversion/converterchoice.h"
 #include "conversion/converterpaths.h"
 
+#include <limits>
+
 ConversionSettings storedConversionSettings(const SettingsStore &store) {
     ConversionSettings settings;
     if (store.get(SettingKeys::Converter) == QStringLiteral("pdftotext"))
@@ -26,7 +28,9 @@ bool useCacheFolderAsSet(TextCache &cache, const ConversionSettings &settings) {
         cache.stopUsingDisk();
         return true;
     }
-    cache.setDiskBudget(qint64(settings.cacheLimitMegabytes) * 1024 * 1024);
+    cache.setDiskBudget(settings.cacheLimitMegabytes == 0
+                            ? std::numeric_limits<qint64>::max()
+                            : qint64(settings.cacheLimitMegabytes) * 1024 * 1024);
     return cache.setDiskFolder(settings.cacheFolder);
 }
 

@@ -39,7 +39,8 @@ struct ConversionSettings {
     static constexpr SettingRange MemoryLimitRange{ConversionService::MinMemoryLimitMegabytes,
                                                    ConversionService::MaxMemoryLimitMegabytes,
                                                    true};
-    static constexpr SettingRange CacheLimitRange{0, 1024 * 1024};
+    // 0 is no limit, as for the time and memory limits; keeping nothing is not keeping text.
+    static constexpr SettingRange CacheLimitRange{1, 1024 * 1024, true};
     static constexpr int DefaultCacheLimitMegabytes =
         int(TextCache::DefaultDiskBudget / (1024 * 1024));
 
@@ -59,7 +60,8 @@ struct ConversionSettings {
     int timeLimitSeconds = ConversionService::DefaultTimeLimitSeconds; // per file; 0: none
     // The address space of each converter process; 0: no limit.
     int memoryLimitMegabytes = ConversionService::DefaultMemoryLimitMegabytes;
-    // Converted texts kept between runs in cacheFolder, which holds at most cacheLimitMegabytes.
+    // Converted texts kept between runs in cacheFolder, which holds at most cacheLimitMegabytes
+    // (0: no limit).
     bool keepText = false;
     QString cacheFolder = TextCache::defaultDiskFolder();
     int cacheLimitMegabytes = DefaultCacheLimitMegabytes;

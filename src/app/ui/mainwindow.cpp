@@ -13,7 +13,6 @@
 #include "engine/ui/extractcommands.h"
 #include "engine/ui/ocroption.h"
 #include "engine/ui/stopbutton.h"
-#include "filelist/samplefiles.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
 #include "filelist/ui/sourcelistcommands.h"
@@ -764,10 +763,9 @@ void MainWindow::load() {
                             QStringLiteral(" could not be read."));
         m_handCursor = QCursor(image);
     });
-    load.step(4, [&] {
-        if (m_settings.get(SettingKeys::Snapshot).isEmpty())
-            recordSampleList(m_settings, programFolder.path());
-    });
+    // The list of samples that earlier versions recorded at their first start is not the user's
+    // choice, and the samples are now found beside the program each time.
+    load.step(4, [&] { m_settings.remove(SettingKeys::Snapshot); });
     load.step(5, [&] { setWindowTitle(productName()); });
     load.step(6, [&] { setWindowIcon(QIcon(QStringLiteral(":/icons/tessaline.png"))); });
     load.step(7, [&] { setApplicationTitle(applicationTitleFor(productName())); });

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
 
@@ -18,14 +20,23 @@ void loadSampleFiles(HelpHost &host) {
     Procedure command(host.prompts(), ErrorReport::location(
                                           ObjectNames::MainForm,
                                           ErrorLocations::clickOf(ObjectNames::LoadSamplesButton)));
-    command.step(1, [&] { addRecordedSamples(host.settings(), host.sources()); });
+    // Looked for beside the running program each time: a moved or another installation adds
+    // its own samples.
+    command.step(
+        1, [&] { SampleFiles::addTo(host.sources(), QCoreApplication::applicationDirPath()); });
     command.step(2, [&] {
+        const QString folder = SampleFiles::folder(QCoreApplication::applicationDirPath());
+        if (!QFileInfo(folder).isDir()) {
+            host.prompts().message(QStringLiteral("No sample files were found: there is no "
+                                                  "folder %1.")
+                                       .arg(QDir::toNativeSeparators(folder)));
+            return;
+        }
         // Asked also when nothing was added: the folder is worth a look either way.
         if (host.prompts().question(QStringLiteral(
                 "Would you like this software to open the folder where these sample files are "
                 "stored (so that you can view them before working with them)?")))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(
-                SampleFiles::folder(QCoreApplication::applicationDirPath()) + QLatin1Char('/')));
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
     });
 }
 
