@@ -69,6 +69,7 @@ private Q_SLOTS:
     void keyIsASetting();
     void addsEachExistingSampleOnce();
     void firstStartRecordsAndButtonAddsOnce();
+    void aFolderThatCannotBeOpenedIsNamed();
     void samplesBesideTheProgramShowEveryMode();
 
 private:
@@ -242,6 +243,27 @@ void TestSamples::firstStartRecordsAndButtonAddsOnce() {
     again.button(QStringLiteral("PushButton20"))->click();
     QCOMPARE(again.sources().paths(), QStringList{programSamples() + QStringLiteral("/one.pdf")});
     writeTextPdf(programSamples() + QStringLiteral("/two.pdf"), QStringList{QStringLiteral("two")});
+}
+
+// Without a program that opens folders, Yes says so, and where the samples are.
+void TestSamples::aFolderThatCannotBeOpenedIsNamed() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')))) {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
+        QSKIP("A program here opens folders");
+    }
+    ScriptedPrompts prompts;
+    MainWindow window(prompts);
+    prompts.questionAnswers.enqueue(true);
+    window.button(QStringLiteral("PushButton20"))->click();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
+    QCOMPARE(prompts.messages,
+             QStringList{QStringLiteral("No program could be started to show ") +
+                         QDir::toNativeSeparators(programSamples()) + QLatin1Char('.')});
+    QVERIFY(prompts.errorReports.isEmpty());
+    // No asks for nothing more.
+    window.button(QStringLiteral("PushButton20"))->click();
+    QCOMPARE(prompts.messages.size(), 1);
 }
 
 void TestSamples::samplesBesideTheProgramShowEveryMode() {

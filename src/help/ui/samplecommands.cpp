@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QPushButton>
 #include <QUrl>
 
@@ -21,11 +22,15 @@ void loadSampleFiles(HelpHost &host) {
     command.step(1, [&] { addRecordedSamples(host.settings(), host.sources()); });
     command.step(2, [&] {
         // Asked also when nothing was added: the folder is worth a look either way.
-        if (host.prompts().question(QStringLiteral(
+        if (!host.prompts().question(QStringLiteral(
                 "Would you like this software to open the folder where these sample files are "
                 "stored (so that you can view them before working with them)?")))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(
-                SampleFiles::folder(QCoreApplication::applicationDirPath()) + QLatin1Char('/')));
+            return;
+        // Without a file manager nothing opens: the user is told, with the folder to look in.
+        const QString folder = SampleFiles::folder(QCoreApplication::applicationDirPath());
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/'))))
+            host.prompts().message(QStringLiteral("No program could be started to show ") +
+                                   QDir::toNativeSeparators(folder) + QStringLiteral("."));
     });
 }
 
