@@ -158,6 +158,41 @@ private Q_SLOTS:
         QCOMPARE(readAll(actual), readAll(expected));
     }
 
+    // A preview asked for during a run goes ahead of the run's files queued before it.
+    void aPreviewGoesAheadOfQueuedFiles_data() {
+        QTest::addColumn<bool>("workers");
+        QTest::newRow("pdftotext processes") << false;
+        QTest::newRow("workers") << true;
+    }
+    void aPreviewGoesAheadOfQueuedFiles() {
+        QFETCH(bool, workers);
+        RunHarness h;
+        std::shared_ptr<ConversionService> pool;
+        if (workers)
+            pool = std::make_shared<WorkerPool>(QStringLiteral(TESSALINE_CONVERT), 1);
+        else
+            pool = std::make_shared<ProcessPool>(h.installation.converterPath(), 1);
+        h.service = pool;
+        QSignalSpy ended(pool.get(), &ConversionService::finished);
+        QTemporaryDir texts;
+        QList<quint64> queued;
+        for (int i = 0; i < 4; ++i)
+            queued << pool->start(ConversionRequest(path(QStringLiteral("pages.pdf"))),
+                                  texts.filePath(QString::number(i)));
+        const FilePreview preview =
+            previewWith(path(QStringLiteral("text.pdf")), false, h.converter(), h.prompts, nullptr);
+        QVERIFY(preview.rows.contains(QStringLiteral("alpha beta")));
+        // Only the file that was converting already when the preview came may end before it.
+        int endedBefore = 0;
+        for (const QList<QVariant> &signal : std::as_const(ended))
+            endedBefore += queued.contains(signal.at(0).value<quint64>()) ? 1 : 0;
+        QVERIFY2(endedBefore <= 1, qPrintable(QString::number(endedBefore)));
+        while (ended.size() < 5)
+            QVERIFY(ended.wait(30000));
+        for (const quint64 ticket : std::as_const(queued))
+            QCOMPARE(pool->take(ticket), std::optional(ConversionFailure::None));
+    }
+
     void sameResultWithEveryBackend() {
         const QStringList files{
             path(QStringLiteral("text.pdf")),    path(QStringLiteral("locked.pdf")),

@@ -13,9 +13,12 @@
 #include "scriptedprompts.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -327,27 +330,87 @@ private Q_SLOTS:
         QCOMPARE(window.progress().value(), 0);
         QCOMPARE(window.progress().caption(), QStringLiteral("Progress Bar"));
 
-        // An existing file: No leaves it untouched, Yes replaces it.
+        // An existing file: No leaves it untouched and opens the dialog again where it was,
+        // Yes replaces it.
         const QString question =
             QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?");
         writeFile(path, "keep");
+        prompts.saveFolders.clear();
         prompts.saveAnswers << path;
         prompts.questionAnswers << false;
         push->click();
         QCOMPARE(prompts.questions, QStringList{question});
+        QCOMPARE(prompts.saveFolders, (QStringList{QString(), path}));
         QCOMPARE(readAll(path), QByteArray("keep"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        prompts.saveAnswers << path << other;
+        prompts.questionAnswers << false;
+        push->click();
+        QCOMPARE(readAll(path), QByteArray("keep"));
+        QCOMPARE(readAll(other), expected);
         prompts.saveAnswers << path;
         prompts.questionAnswers << true;
         push->click();
-        QCOMPARE(prompts.questions, (QStringList{question, question}));
+        QCOMPARE(prompts.questions, (QStringList{question, question, question}));
         QCOMPARE(readAll(path), expected);
+        QVERIFY(prompts.errorReports.isEmpty());
+    }
 
-        // A save that fails is reported once and the pointer comes back.
-        prompts.saveAnswers << dir.filePath(QStringLiteral("no/such/folder/x.txt"));
-        push->click();
-        QCOMPARE(prompts.errorReports.size(), 1);
+    // A save that fails on its file is no program error: the user is told what happened to
+    // which file, and the dialog opens again for another name.
+    void failedSaveAsksForAnotherName_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        for (const QString &button :
+             {QStringLiteral("PushButton6"), QStringLiteral("PushButton12")}) {
+            QTest::addRow("%s, folder missing", qPrintable(button))
+                << button << QStringLiteral("no/such/folder/x.txt")
+                << QStringLiteral("No such file or directory");
+            QTest::addRow("%s, folder in its place", qPrintable(button))
+                << button << QStringLiteral("folder") << QString();
+            QTest::addRow("%s, file in place of its folder", qPrintable(button))
+                << button << QStringLiteral("file/new.txt") << QStringLiteral("Not a directory");
+            if (::geteuid() != 0)
+                QTest::addRow("%s, read-only folder", qPrintable(button))
+                    << button << QStringLiteral("ro/new.txt")
+                    << QStringLiteral("Permission denied");
+        }
+    }
+    void failedSaveAsksForAnotherName() {
+        QFETCH(QString, button);
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.results().setLayout(ResultTable::Layout::OneColumn);
+        window.results().appendRow(QStringLiteral("alpha"));
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("folder"));
+        QDir(dir.path()).mkpath(QStringLiteral("ro"));
+        writeFile(dir.filePath(QStringLiteral("file")), "a file");
+        QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString failing = dir.filePath(target);
+        const QString good = dir.filePath(QStringLiteral("good.txt"));
+        prompts.saveAnswers << failing << good;
+        prompts.questionAnswers << true; // the folder is there: replace it, which fails
+        window.button(button)->click();
+        QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFileDevice::ReadOwner |
+                                                                      QFileDevice::WriteOwner |
+                                                                      QFileDevice::ExeOwner);
+        QVERIFY2(prompts.errorReports.isEmpty(), qPrintable(prompts.errorReports.join(u'|')));
+        QCOMPARE(prompts.messages.size(), 1);
+        const QString told = prompts.messages.first();
+        QVERIFY2(told.contains(failing) && told.contains(reason) &&
+                     told.contains(QStringLiteral("Choose another name")),
+                 qPrintable(told));
+        QVERIFY(!told.contains(QStringLiteral("screenshot")));
+        // The dialog came back where the failed name was, and the next name was saved.
+        QCOMPARE(prompts.saveFolders, (QStringList{QString(), failing}));
+        QVERIFY(QFileInfo::exists(good));
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved 1 row(s) to ") + good);
         QVERIFY(!window.isBusy());
-        QVERIFY(prompts.messages.isEmpty());
     }
 
     void saveDialog() {

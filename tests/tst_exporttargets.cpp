@@ -256,7 +256,9 @@ private Q_SLOTS:
                      saved ? QStringLiteral("Saved 2 row(s) to ") + node.path : QString());
             expected += bytes;
         }
-        QCOMPARE(prompts.errorReports.size(), saved ? 0 : 2);
+        // A file that took no text is told as the file's failure, not as the program's.
+        QVERIFY(prompts.errorReports.isEmpty());
+        QCOMPARE(prompts.messages.size(), saved ? 0 : 2);
         if (node.reader >= 0)
             QCOMPARE(drain(node.reader), expected);
         QVERIFY(node.unchanged());

@@ -1,17 +1,21 @@
 // The folder scan: its walk, the files it takes, "Add All PDF Files In Folder", dropped folders
 // and the command line's list options.
 #include "app/ui/mainwindow.h"
+#include "base/legacynames.h"
 #include "base/settingsstore.h"
 #include "cli/cliapp.h"
 #include "cliharness.h"
 #include "filelist/folderscan.h"
 #include "filelist/sourcefilelist.h"
 #include "filelist/ui/foldercommands.h"
+#include "filelist/ui/sourcelistcommands.h"
 #include "pdffixtures.h"
 #include "scriptedprompts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +61,9 @@ private Q_SLOTS:
     void cancellingStoresNothing_data();
     void cancellingStoresNothing();
     void droppedFoldersTakeEveryFileOnce();
+    void naturalOrder_data();
+    void naturalOrder();
+    void scanOrderDoesNotDependOnTheLocale();
     void cliBuildsListInOrder();
     void cliUsageErrors_data();
     void cliUsageErrors();
@@ -303,11 +310,75 @@ void TestFolderScan::commandAddsFilesAndStoresInputs() {
     QCOMPARE(window.settings().get(SettingKeys::Extension), QStringLiteral("PDF"));
     QCOMPARE(window.settings().get(SettingKeys::LastFolder), tree(QStringLiteral("sub1")));
 
-    // A second scan of the same folder lists its files again.
+    // A file already listed is not listed again: not by a second scan of the same folder, nor
+    // chosen by the file dialog (alone or with others), nor dropped; a new one still is.
+    const QStringList listed = window.sources().paths();
     prompts.inputAnswers.enqueue(QStringLiteral("pdf"));
     prompts.folderAnswers.enqueue(tree(QStringLiteral("sub1")));
     window.button(QStringLiteral("PushButton5"))->click();
-    QCOMPARE(window.sources().count(), 7);
+    QCOMPARE(window.sources().paths(), listed);
+    prompts.openAnswers.enqueue({tree(QStringLiteral("sub1/d.pdf"))});
+    window.button(ObjectNames::AddFilesButton)->click();
+    prompts.openAnswers.enqueue({tree(QStringLiteral("sub1/deep/e.pdf")),
+                                 QStringLiteral("/kept//first.pdf"), tree(QStringLiteral("a.pdf")),
+                                 tree(QStringLiteral("a.pdf"))});
+    window.button(ObjectNames::AddFilesButton)->click();
+    addDroppedPaths(window, {tree(QStringLiteral("sub1/d.pdf")), tree(QStringLiteral("sub2"))});
+    QCOMPARE(window.sources().paths(), listed + QStringList({tree(QStringLiteral("a.pdf")),
+                                                             tree(QStringLiteral("sub2/f.pdf"))}));
+    // The list itself still takes what it is given, as the command line names its files.
+    window.sources().append(tree(QStringLiteral("a.pdf")));
+    QCOMPARE(window.sources().count(), listed.size() + 3);
+}
+
+void TestFolderScan::naturalOrder_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("numbers by value") << "page 2.pdf"
+                                      << "page 10.pdf";
+    QTest::newRow("longer numbers") << "page 99"
+                                    << "page 100";
+    QTest::newRow("later number") << "v1.2"
+                                  << "v1.10";
+    QTest::newRow("leading zeros after") << "page 2"
+                                         << "page 02";
+    QTest::newRow("zero before one") << "page 0"
+                                     << "page 1";
+    QTest::newRow("case second") << "Page 2"
+                                 << "page 2";
+    QTest::newRow("case ignored first") << "apple 10"
+                                        << "Banana 2";
+    QTest::newRow("shorter first") << "page"
+                                   << "page 1";
+    QTest::newRow("digits before letters") << "page 1"
+                                           << "page a";
+    QTest::newRow("other scripts' digits")
+        << QString::fromUtf8("\xd9\xa2") << QString::fromUtf8("\xd9\xa1\xd9\xa0");
+}
+
+void TestFolderScan::naturalOrder() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QVERIFY(FolderScan::naturalCompare(before, after) < 0);
+    QVERIFY(FolderScan::naturalCompare(after, before) > 0);
+    QCOMPARE(FolderScan::naturalCompare(before, before), 0);
+}
+
+// The C locale's collation knows no numbers; a scan orders its names as people read them all
+// the same.
+void TestFolderScan::scanOrderDoesNotDependOnTheLocale() {
+    const QLocale kept;
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    for (const char *name : {"page 10.pdf", "page 2.pdf", "Page 1.pdf", "page 1b.pdf"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "%PDF-1.4\n");
+    const QStringList found = FolderScan::scanFolder(dir.path(), QStringLiteral("*.pdf"));
+    QLocale::setDefault(kept);
+    QStringList names;
+    for (const QString &path : found)
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, (QStringList{QStringLiteral("Page 1.pdf"), QStringLiteral("page 1b.pdf"),
+                                 QStringLiteral("page 2.pdf"), QStringLiteral("page 10.pdf")}));
 }
 
 void TestFolderScan::cancellingStoresNothing_data() {

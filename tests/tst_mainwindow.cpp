@@ -10,6 +10,7 @@
 #include "engine/failuretext.h"
 #include "engine/progressmodel.h"
 #include "filelist/sourcefilelist.h"
+#include "help/helptexts.h"
 #include "pdffixtures.h"
 #include "results/resulttable.h"
 #include "scriptedprompts.h"
@@ -35,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -561,6 +563,139 @@ private Q_SLOTS:
         sources->setFocus(Qt::TabFocusReason);
         QTest::keyClick(sources, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), ObjectNames::CopyResultsButton);
+    }
+
+    // A failure list says how many files it names. A long one scrolls in a box that fits the
+    // screen, its lines wrapped at the box's edge: nothing runs off to the right, nothing is cut.
+    void failureListsAreCountedAndWrap_data() {
+        QTest::addColumn<int>("files");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+        QTest::newRow("eighty") << 80;
+    }
+    void failureListsAreCountedAndWrap() {
+        QFETCH(int, files);
+        QtPrompts prompts;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QString folder =
+            QLatin1Char('/') +
+            QStringList(12, QStringLiteral("a long folder")).join(QLatin1Char('/'));
+        QString list = QStringLiteral("Done.\r\n") + RunReasons::ListHeading;
+        for (int i = 0; i < files; ++i)
+            list += QStringLiteral("\r\n") + folder + QStringLiteral("/file%1.pdf").arg(i) +
+                    RunReasons::Unreadable;
+        const QString count = files == 1 ? QStringLiteral("1 file could not be read.")
+                                         : QStringLiteral("%1 files could not be read.").arg(files);
+        QString shownCount;
+        QString shownText;
+        QSize size;
+        int overflow = -1;
+        bool wraps = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            size = box->size();
+            if (auto *message = qobject_cast<QMessageBox *>(box)) {
+                shownCount = message->informativeText();
+            } else if (auto *view = box->findChild<QPlainTextEdit *>()) {
+                shownText = view->toPlainText();
+                overflow = view->horizontalScrollBar()->maximum();
+                wraps = view->lineWrapMode() != QPlainTextEdit::NoWrap;
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("FailedFileCount")))
+                    shownCount = label->text();
+            }
+            box->close();
+        });
+        prompts.message(list);
+        QCOMPARE(shownCount, count);
+        QVERIFY(size.width() <= area.width() && size.height() <= area.height());
+        if (files >= 20) {
+            QVERIFY(wraps);
+            QCOMPARE(overflow, 0);
+            QCOMPARE(shownText,
+                     QString(list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        }
+    }
+
+    // The help texts wrap at the edge of their box, and show whole.
+    void helpTextsWrap_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("general") << HelpTexts::general();
+        QTest::newRow("between") << HelpTexts::between();
+        QTest::newRow("text sets") << HelpTexts::textSet();
+        QTest::newRow("line numbers") << HelpTexts::lineNumbers();
+    }
+    void helpTextsWrap() {
+        QFETCH(QString, text);
+        QtPrompts prompts;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        int overflow = -1;
+        QSize size;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            size = box->size();
+            if (auto *view = box->findChild<QPlainTextEdit *>()) {
+                overflow = view->horizontalScrollBar()->maximum();
+            } else if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                overflow = label->width() < label->sizeHint().width() && !label->wordWrap();
+            }
+            box->close();
+        });
+        prompts.message(text);
+        QCOMPARE(overflow, 0);
+        QVERIFY(size.width() <= area.width());
+    }
+
+    // Each file's password prompt comes where and as large as the last one was left, whatever
+    // its path; Stop the Run stands apart from OK and Cancel.
+    void passwordPromptKeepsItsPlace() {
+        QtPrompts prompts;
+        QList<QRect> places;
+        bool apart = false;
+        const auto answer = [&](QPoint moveTo) {
+            QTimer::singleShot(0, this, [&, moveTo] {
+                QWidget *box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                places << QRect(box->pos(), box->size());
+                auto *buttons = box->findChild<QDialogButtonBox *>();
+                QAbstractButton *stop = nullptr;
+                for (QAbstractButton *button :
+                     buttons ? buttons->buttons() : QList<QAbstractButton *>()) {
+                    if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Stop the Run"))
+                        stop = button;
+                }
+                if (stop) {
+                    const QRect ok = buttons->button(QDialogButtonBox::Ok)->geometry();
+                    const QRect cancel = buttons->button(QDialogButtonBox::Cancel)->geometry();
+                    const QRect away = stop->geometry();
+                    const QRect left = ok.left() < cancel.left() ? ok : cancel;
+                    const QRect right = ok.left() < cancel.left() ? cancel : ok;
+                    const int pairGap = right.left() - left.right();
+                    // Not between the two, and further from the nearer one than they are apart.
+                    apart =
+                        (away.right() < left.left() && left.left() - away.right() > 2 * pairGap) ||
+                        (away.left() > right.right() && away.left() - right.right() > 2 * pairGap);
+                }
+                if (!moveTo.isNull())
+                    box->move(moveTo);
+                // As Cancel does: no password for this file.
+                box->close();
+            });
+        };
+        answer(QPoint(40, 30));
+        promptForRunPassword(prompts, QStringLiteral("/a.pdf"));
+        QVERIFY(apart);
+        answer(QPoint());
+        promptForRunPassword(prompts, QLatin1Char('/') +
+                                          QStringList(20, QStringLiteral("folder")).join(u'/') +
+                                          QStringLiteral("/b.pdf"));
+        answer(QPoint());
+        promptForRunPassword(prompts, QStringLiteral("/c.pdf"));
+        QCOMPARE(places.size(), 3);
+        QCOMPARE(places.at(1).topLeft(), QPoint(40, 30));
+        QCOMPARE(places.at(1), places.at(2));
+        QCOMPARE(places.at(1).size(), places.at(0).size());
     }
 
     // A message's sentences are shown whole for the box to wrap; a path too wide is cut in the

@@ -481,6 +481,64 @@ private Q_SLOTS:
         QVERIFY(!window.resultView()->findChild<QMenu *>(QStringLiteral("SourceMenu")));
     }
 
+    // Rows kept from a run with other columns keep their own PDF: the menu opens the file of the
+    // row it was asked on, whichever columns either run had.
+    void theMenuOpensEachRowsOwnPdf_data() {
+        QTest::addColumn<bool>("firstSource");
+        QTest::addColumn<bool>("firstPage");
+        QTest::addColumn<bool>("secondSource");
+        QTest::addColumn<bool>("secondPage");
+        QTest::newRow("source column, then none") << true << false << false << false;
+        QTest::newRow("none, then source column") << false << false << true << false;
+        QTest::newRow("source and page, then page") << true << true << false << true;
+        QTest::newRow("page, then source") << false << true << true << false;
+    }
+    void theMenuOpensEachRowsOwnPdf() {
+        QFETCH(bool, firstSource);
+        QFETCH(bool, firstPage);
+        QFETCH(bool, secondSource);
+        QFETCH(bool, secondPage);
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString pets = path(QStringLiteral("pets.pdf"));
+        const QString more = path(QStringLiteral("more pets.pdf"));
+        const auto runOver = [&](const QString &pdf, bool source, bool page) {
+            window.sources().clear();
+            window.sources().append(pdf);
+            child<QCheckBox>(window, ObjectNames::SourceColumnBox)->setChecked(source);
+            child<QCheckBox>(window, ObjectNames::PageColumnBox)->setChecked(page);
+            child<QLineEdit>(window, ObjectNames::ContainingText)->setText(QStringLiteral("dog"));
+            click(&window, ObjectNames::ContainingButton);
+        };
+        runOver(pets, firstSource, firstPage);
+        const int fromPets = window.results().count();
+        QCOMPARE(fromPets, 2);
+        runOver(more, secondSource, secondPage);
+        QCOMPARE(window.results().count(), 3);
+
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QTableView *view = window.resultView();
+        for (int row = 0; row < window.results().count(); ++row) {
+            Q_EMIT view->customContextMenuRequested(
+                view->visualRect(view->model()->index(row, 0)).center());
+            auto *menu = view->findChild<QMenu *>(QStringLiteral("SourceMenu"));
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("Open PDF"))
+                    action->trigger();
+            }
+            menu->close();
+            delete menu;
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(pets), QUrl::fromLocalFile(pets),
+                                            QUrl::fromLocalFile(more)}));
+    }
+
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 

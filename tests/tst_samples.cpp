@@ -64,6 +64,7 @@ private Q_SLOTS:
     void addsEveryFileOfTheSampleFolder();
     void noSampleFolderAddsNothing();
     void buttonAddsTheProgramsOwnSamplesEachTime();
+    void aFolderThatCannotBeOpenedIsNamed();
     void samplesBesideTheProgramShowEveryMode();
 
 private:
@@ -187,6 +188,26 @@ void TestSamples::buttonAddsTheProgramsOwnSamplesEachTime() {
     QCOMPARE(m_catcher.opened.size(), 1);
     QVERIFY(prompts.errorReports.isEmpty());
     QCOMPARE(settings.get(SettingKeys::Snapshot, QStringLiteral("none")), QStringLiteral("none"));
+}
+
+void TestSamples::aFolderThatCannotBeOpenedIsNamed() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')))) {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
+        QSKIP("A program here opens folders");
+    }
+    ScriptedPrompts prompts;
+    MainWindow window(prompts);
+    prompts.questionAnswers.enqueue(true);
+    window.button(QStringLiteral("PushButton20"))->click();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_catcher, "open");
+    QCOMPARE(prompts.messages,
+             QStringList{QStringLiteral("No program could be started to show ") +
+                         QDir::toNativeSeparators(programSamples()) + QLatin1Char('.')});
+    QVERIFY(prompts.errorReports.isEmpty());
+    // No asks for nothing more.
+    window.button(QStringLiteral("PushButton20"))->click();
+    QCOMPARE(prompts.messages.size(), 1);
 }
 
 void TestSamples::samplesBesideTheProgramShowEveryMode() {

@@ -88,8 +88,14 @@ private Q_SLOTS:
                            QStringLiteral("/b.txt")}
             << QStringList{QStringLiteral("//c.pdf"), QStringLiteral("/docs/a.pdf"),
                            QStringLiteral("/b.txt")};
-        QTest::newRow("an entry already listed is added again")
-            << QStringList{a} << QStringList{a} << QStringList{a, a};
+        // A file already listed, or chosen twice, is listed once.
+        QTest::newRow("an entry already listed is not listed again")
+            << QStringList{a} << QStringList{a} << QStringList{a};
+        QTest::newRow("several, some listed already")
+            << QStringList{a}
+            << QStringList{QStringLiteral("/docs/b.pdf"), QStringLiteral("/docs//a.pdf"),
+                           QStringLiteral("/docs/b.pdf")}
+            << QStringList{a, QStringLiteral("/docs/b.pdf")};
     }
     void addThroughDialog() {
         QFETCH(QStringList, before);

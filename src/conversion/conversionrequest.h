@@ -52,6 +52,9 @@ struct ConversionRequest {
     PageRange pages = PageRange::whole();
     // Tesseract's name of the language scanned pages are read in by OCR ("eng"); empty: no OCR.
     QString ocrLanguage;
+    // Someone waits for it now (a preview): it goes ahead of the conversions queued before it,
+    // also of a run's files read ahead.
+    bool urgent = false;
 };
 
 // The command line as the converter's users know it, for display: quoted paths, the password

@@ -70,7 +70,11 @@ quint64 ProcessPool::start(const ConversionRequest &request, const QString &text
     withoutPassword.password.clear();
     QStringList arguments = converterArguments(withoutPassword, textPath);
     arguments.last() = QStringLiteral("-");
-    m_queue.enqueue({ticket, arguments, textPath, request.pdfPath, !request.password.isEmpty()});
+    Pending pending{ticket, arguments, textPath, request.pdfPath, !request.password.isEmpty()};
+    if (request.urgent)
+        m_queue.prepend(std::move(pending));
+    else
+        m_queue.enqueue(std::move(pending));
     launchQueued();
     return ticket;
 }

@@ -109,6 +109,8 @@ ConversionFailure WorkerPool::failureFor(int status, const QString &pdfPath) {
 }
 
 quint64 WorkerPool::start(const ConversionRequest &request, const QString &textPath) {
+    if (request.urgent)
+        return startFirst(request, textPath);
     const quint64 ticket = newTicket();
     m_queue.enqueue({ticket, encodeRequest(request, textPath), request.pdfPath});
     dispatch();
@@ -117,7 +119,11 @@ quint64 WorkerPool::start(const ConversionRequest &request, const QString &textP
 
 quint64 WorkerPool::startCountingPages(const ConversionRequest &request, const QString &textPath) {
     const quint64 ticket = newTicket();
-    m_queue.enqueue({ticket, encodeRequest(request, textPath, true), request.pdfPath});
+    Pending pending{ticket, encodeRequest(request, textPath, true), request.pdfPath};
+    if (request.urgent)
+        m_queue.prepend(std::move(pending));
+    else
+        m_queue.enqueue(std::move(pending));
     dispatch();
     return ticket;
 }

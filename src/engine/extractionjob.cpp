@@ -2,6 +2,7 @@
 
 #include "base/errorreport.h"
 #include "engine/extractionmode.h"
+#include "engine/failuretext.h"
 #include "engine/filereading.h"
 #include "engine/progressmodel.h"
 #include "engine/reportrelay.h"
@@ -125,7 +126,7 @@ QString finalMessage(const std::vector<RunFailure> &failures, bool stopped) {
     for (const RunFailure &failure : failures)
         list += QStringLiteral("\r\n") + failure.path + failure.reason;
     if (!list.trimmed().isEmpty())
-        list.prepend(QStringLiteral("\r\nThe following files could not be read:"));
+        list.prepend(QStringLiteral("\r\n") + RunReasons::ListHeading);
     return (stopped ? QStringLiteral("Stopped.") : QStringLiteral("Done.")) + list;
 }
 

@@ -7,6 +7,8 @@
 // The reasons a file gave no text, worded where they are read: in the run's list of files that
 // could not be read, after the file's path, and in the preview's message about one file.
 namespace RunReasons {
+// The line above the list of files that could not be read, each on a line of its own below it.
+inline const QString ListHeading = QStringLiteral("The following files could not be read:");
 inline const QString WrongPassword =
     QStringLiteral("  - invalid password or no password protected.");
 inline const QString Protected = QStringLiteral("  - password protected or text is protected.");

@@ -90,6 +90,8 @@ void PreviewJob::answerPassword(const QString &password) {
 
 void PreviewJob::convert(const QString &password) {
     ConversionRequest request(m_pdfPath, password, PageRange::firstPages(PreviewPageLimit));
+    // The user waits for it: a run's files queued before it wait instead.
+    request.urgent = true;
     m_state = State::Converting;
     if (m_cancelRequested) {
         // Cancelled while the password was asked: it ends now that the prompt is answered.

@@ -4,7 +4,6 @@
 #include "base/legacynames.h"
 #include "filelist/normalizepath.h"
 
-#include <QCollator>
 #include <QFile>
 #include <algorithm>
 
@@ -276,8 +275,6 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
     // the next level, and each level is appended once it has been listed itself.
     QStringList level = folders;
     bool first = true;
-    QCollator collator;
-    collator.setNumericMode(true);
     while (!level.isEmpty()) {
         QStringList found;
         QStringList kept;
@@ -293,12 +290,12 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
                 continue;
             kept.append(folder);
             // Within a folder, files come in the order people read names in, not the file
-            // system's: "page 2" before "page 10".
+            // system's: "page 2" before "page 10". The system's collation is not asked: under
+            // the C locale it knows no numbers.
             if (files) {
-                std::sort(names.begin(), names.end(),
-                          [&collator](const QString &a, const QString &b) {
-                              return collator.compare(a, b) < 0;
-                          });
+                std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+                    return naturalCompare(a, b) < 0;
+                });
                 files->append(names);
             }
         }
@@ -318,6 +315,61 @@ void walkFolders(QStringList &folders, bool recurse, const ScanHooks &hooks, con
 }
 
 } // namespace
+
+int naturalCompare(QStringView a, QStringView b) {
+    const auto digitsEnd = [](QStringView text, qsizetype from) {
+        while (from < text.size() && text[from].isDigit())
+            ++from;
+        return from;
+    };
+    const auto zerosEnd = [](QStringView text, qsizetype from, qsizetype end) {
+        while (from < end - 1 && text[from].digitValue() == 0)
+            ++from;
+        return from;
+    };
+    // The first difference that does not order by itself: of case, or of leading zeros.
+    int tie = 0;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype endA = digitsEnd(a, i);
+            const qsizetype endB = digitsEnd(b, j);
+            const qsizetype fromA = zerosEnd(a, i, endA);
+            const qsizetype fromB = zerosEnd(b, j, endB);
+            // Without leading zeros, the longer number is the larger; of two as long, the first
+            // digit that differs decides.
+            if (endA - fromA != endB - fromB)
+                return endA - fromA < endB - fromB ? -1 : 1;
+            for (qsizetype k = 0; k < endA - fromA; ++k) {
+                const int da = a[fromA + k].digitValue();
+                const int db = b[fromB + k].digitValue();
+                if (da != db)
+                    return da < db ? -1 : 1;
+            }
+            if (tie == 0 && fromA - i != fromB - j)
+                tie = fromA - i < fromB - j ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const char32_t ca = a[i].unicode();
+        const char32_t cb = b[j].unicode();
+        const char32_t foldedA = QChar::toCaseFolded(ca);
+        const char32_t foldedB = QChar::toCaseFolded(cb);
+        if (foldedA != foldedB)
+            return foldedA < foldedB ? -1 : 1;
+        if (tie == 0 && ca != cb)
+            tie = ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    if (tie != 0)
+        return tie;
+    return a.compare(b);
+}
 
 QString patternForExtension(const QString &extension) {
     return QStringLiteral("*.") + extension;

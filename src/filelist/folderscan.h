@@ -28,6 +28,11 @@ namespace FolderScan {
 // The pattern that takes every file.
 inline const QString EveryFile = QStringLiteral("*.*");
 
+// Orders names as people read them, the same under every locale: a run of digits counts as its
+// number ("page 2" before "page 10"), letters compare without case and then with it. Negative,
+// zero or positive as a sorts before, with or after b; zero only for equal names.
+int naturalCompare(QStringView a, QStringView b);
+
 // "*." + the extension the user typed; "*" gives "*.*".
 QString patternForExtension(const QString &extension);
 

@@ -1,5 +1,8 @@
 #include "filelist/sourcefilelist.h"
 
+#include <QDir>
+#include <QSet>
+
 void SourceFileList::append(const QString &path) {
     append(QStringList{path});
 }
@@ -10,6 +13,25 @@ void SourceFileList::append(const QStringList &paths) {
     beginInsertRows({}, count(), count() + int(paths.size()) - 1);
     m_paths.append(paths);
     endInsertRows();
+}
+
+int SourceFileList::appendNew(const QStringList &paths) {
+    // The set is built per call: a few thousand paths take a moment, and the list needs no
+    // second copy of itself between calls.
+    QSet<QString> listed;
+    listed.reserve(m_paths.size() + paths.size());
+    for (const QString &path : std::as_const(m_paths))
+        listed.insert(QDir::cleanPath(path));
+    QStringList fresh;
+    for (const QString &path : paths) {
+        const QString key = QDir::cleanPath(path);
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        fresh.append(path);
+    }
+    append(fresh);
+    return int(fresh.size());
 }
 
 void SourceFileList::removeAt(int position) {

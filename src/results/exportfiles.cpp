@@ -10,12 +10,31 @@
 
 #include <cmath>
 
+namespace {
+
+// A statement on the file. With fileError, the file's own failure is kept there instead of
+// being reported as the statement's; the file has given up, so the later statements do nothing.
+template <typename Statement> auto onFile(QString *fileError, Statement statement) {
+    return [fileError, statement = std::move(statement)]() mutable {
+        try {
+            statement();
+        } catch (const FileError &error) {
+            if (!fileError)
+                throw;
+            if (fileError->isEmpty())
+                *fileError = error.description();
+        }
+    };
+}
+
+} // namespace
+
 QString writingFileCaption(const QString &path) {
     return QStringLiteral("Writing file: ") + fileNameOfPath(path);
 }
 
 bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressModel *bar,
-                        Prompts &prompts) {
+                        Prompts &prompts, QString *fileError) {
     Procedure procedure(
         prompts, ErrorReport::location(ErrorLocations::SharedModule, ErrorLocations::SaveSpaced));
     const QString caption = writingFileCaption(path);
@@ -32,29 +51,31 @@ bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressM
     procedure.step(1, [&] { show(1, caption); });
     procedure.step(2, [&] { widths = Exports::spacedColumnWidths(table); });
     procedure.step(3, [&] { show(10, caption); });
-    procedure.step(4, [&] { file.open(); });
-    procedure.step(5, [&] { file.write(Exports::spacedTitleLine(table, widths)); });
+    procedure.step(4, onFile(fileError, [&] { file.open(); }));
+    procedure.step(5,
+                   onFile(fileError, [&] { file.write(Exports::spacedTitleLine(table, widths)); }));
     procedure.step(6, [&] { show(20, caption); });
-    procedure.step(7, [&] {
-        const int n = table.count();
-        for (int i = 1; i <= n; ++i) {
-            const QString line = Exports::spacedRowLine(table, table.row(i - 1), widths);
-            if (bar) {
-                bar->setValue(int(std::nearbyint(double(n / 2000 + i) / n * 100.0)));
-                if (i % 1000 == 0)
-                    bar->setCaption(caption + QStringLiteral(" (") + QString::number(i) +
-                                    QLatin1Char(')'));
-            }
-            file.write(line);
-        }
-    });
+    procedure.step(7, onFile(fileError, [&] {
+                       const int n = table.count();
+                       for (int i = 1; i <= n; ++i) {
+                           const QString line =
+                               Exports::spacedRowLine(table, table.row(i - 1), widths);
+                           if (bar) {
+                               bar->setValue(int(std::nearbyint(double(n / 2000 + i) / n * 100.0)));
+                               if (i % 1000 == 0)
+                                   bar->setCaption(caption + QStringLiteral(" (") +
+                                                   QString::number(i) + QLatin1Char(')'));
+                           }
+                           file.write(line);
+                       }
+                   }));
     procedure.step(8, [&] {
         if (!bar)
             return;
         bar->setValue(100);
         bar->setCaption(QStringLiteral("Done."));
     });
-    procedure.step(9, [&] { saved = file.commit(); });
+    procedure.step(9, onFile(fileError, [&] { saved = file.commit(); }));
     procedure.step(10, [&] {
         if (bar)
             bar->reset();
@@ -62,13 +83,14 @@ bool saveSpacedTextFile(const ResultTable &table, const QString &path, ProgressM
     return saved;
 }
 
-bool writeCommaDelimitedFile(const ResultTable &table, const QString &path, Procedure &command) {
+bool writeCommaDelimitedFile(const ResultTable &table, const QString &path, Procedure &command,
+                             QString *fileError) {
     ReplacingFile file(path);
     QString text;
     bool saved = false;
-    command.step(5, [&] { file.open(); });
+    command.step(5, onFile(fileError, [&] { file.open(); }));
     command.step(6, [&] { text = Exports::commaDelimitedText(table); });
-    command.step(7, [&] { file.write(text); });
-    command.step(8, [&] { saved = file.commit(); });
+    command.step(7, onFile(fileError, [&] { file.write(text); }));
+    command.step(8, onFile(fileError, [&] { saved = file.commit(); }));
     return saved;
 }

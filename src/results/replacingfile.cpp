@@ -110,7 +110,7 @@ std::optional<QByteArray> readLink(int folder, const QByteArray &name) {
 // what was checked is what is used.
 void findTarget(const QString &path, Target &target) {
     const auto refuse = [&path](const QString &reason) {
-        throw StepError(cannotCreate + path + QStringLiteral(": ") + reason);
+        throw FileError(cannotCreate + path + QStringLiteral(": ") + reason);
     };
     const QByteArray encoded = QFile::encodeName(path);
     if (encoded.isEmpty())
@@ -285,7 +285,7 @@ void ReplacingFile::open() {
     m_name = target.name;
     const auto refuse = [this](const QString &reason) {
         close();
-        throw StepError(cannotCreate + m_path + QStringLiteral(": ") + reason);
+        throw FileError(cannotCreate + m_path + QStringLiteral(": ") + reason);
     };
     if (!target.exists) {
         if (!createBeside(nullptr))
@@ -351,10 +351,10 @@ void ReplacingFile::openDirect(bool throughProc, mode_t type) {
         const int error = errno;
         close();
         if (error == ENXIO && type == S_IFIFO)
-            throw StepError(cannotWrite + m_path +
+            throw FileError(cannotWrite + m_path +
                             QStringLiteral(": it is a pipe that nothing reads. Start the program "
                                            "that reads it, or choose another name."));
-        throw StepError(cannotCreate + m_path + QStringLiteral(": ") + systemError(error));
+        throw FileError(cannotCreate + m_path + QStringLiteral(": ") + systemError(error));
     }
     m_out = fd;
     m_way = Way::Direct;
@@ -363,7 +363,7 @@ void ReplacingFile::openDirect(bool throughProc, mode_t type) {
         fail(systemError(errno));
     if ((opened.st_mode & S_IFMT) != type) {
         close();
-        throw StepError(cannotCreate + m_path +
+        throw FileError(cannotCreate + m_path +
                         QStringLiteral(": it changed while it was opened."));
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -374,7 +374,7 @@ void ReplacingFile::openDirect(bool throughProc, mode_t type) {
 void ReplacingFile::openInPlace(bool throughProc) {
     const auto refuse = [this](const QString &reason) {
         close();
-        throw StepError(cannotCreate + m_path + QStringLiteral(": ") + reason);
+        throw FileError(cannotCreate + m_path + QStringLiteral(": ") + reason);
     };
     // Opened now, so that a file the user may not write is refused before the text is made.
     m_target = ::openat(m_folder, m_name.constData(),
@@ -492,5 +492,5 @@ void ReplacingFile::copyInPlace() {
 
 void ReplacingFile::fail(const QString &reason) {
     close();
-    throw StepError(cannotWrite + m_path + QStringLiteral(": ") + reason);
+    throw FileError(cannotWrite + m_path + QStringLiteral(": ") + reason);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/errorreport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -26,8 +28,15 @@
 // /tmp) is not followed when it was made by someone other than the user, the folder's owner or
 // root.
 //
-// Failures throw StepError once: after the first one the file is given up and later calls do
+// Failures throw FileError once: after the first one the file is given up and later calls do
 // nothing, so a save that cannot go on is reported once, not once per line.
+// A failure of the file itself (a folder that is not there or not writable, a folder in place of
+// the file, a full disk): its description says what happened to which file.
+class FileError final : public StepError {
+public:
+    using StepError::StepError;
+};
+
 class ReplacingFile final {
     Q_DISABLE_COPY_MOVE(ReplacingFile)
 

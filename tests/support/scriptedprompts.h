@@ -15,6 +15,7 @@ public:
     QStringList errorReports;
     QStringList inputPrompts;
     QStringList passwordPrompts;
+    QStringList saveFolders; // where each save dialog was asked to open
 
     QQueue<bool> questionAnswers;                // empty: No
     QQueue<std::optional<QString>> inputAnswers; // empty: cancelled
@@ -60,7 +61,8 @@ public:
     QStringList openFileNames(const QString &, const QString &, const QString &) override {
         return openAnswers.isEmpty() ? QStringList() : openAnswers.dequeue();
     }
-    QString saveFileName(const QString &, const QString &, const QString &) override {
+    QString saveFileName(const QString &, const QString &, const QString &folder) override {
+        saveFolders << folder;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
     QString existingFolder(const QString &, const QString &) override {

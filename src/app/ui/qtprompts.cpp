@@ -1,6 +1,7 @@
 #include "app/ui/qtprompts.h"
 
 #include "base/applicationtitle.h"
+#include "engine/failuretext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,27 +99,52 @@ void wrapLabel(QInputDialog &box) {
         label->setWordWrap(true);
 }
 
-// A message too long for a box (a failure list of many files) scrolls inside its box, and can
-// be selected and copied; the text is the same.
+// A message too long for a box (a failure list of many files, a help text) scrolls inside its
+// box, and can be selected and copied; the text is the same. Its lines wrap at the box's edge: a
+// sentence between words, a path anywhere, so that nothing runs off to the right.
 constexpr int LinesInABox = 20;
+
+// The files named under a run's failure list, one a line; 0 without such a list.
+int failedFileCount(const QString &text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qsizetype heading = lines.indexOf(RunReasons::ListHeading);
+    if (heading < 0)
+        return 0;
+    return int(std::count_if(lines.cbegin() + heading + 1, lines.cend(),
+                             [](const QString &line) { return !line.trimmed().isEmpty(); }));
+}
+
+QString failedFilesCaption(int count) {
+    return count == 1 ? QStringLiteral("1 file could not be read.")
+                      : QStringLiteral("%1 files could not be read.").arg(count);
+}
 
 void showLongMessage(QWidget *parent, const QString &caption, const QString &text) {
     QDialog box(parent);
     box.setWindowTitle(caption);
     auto *view = new QPlainTextEdit(text);
     view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     auto *layout = new QVBoxLayout(&box);
     layout->addWidget(view);
+    if (const int failed = failedFileCount(text); failed > 0) {
+        auto *count = new QLabel(failedFilesCaption(failed));
+        count->setObjectName(QStringLiteral("FailedFileCount"));
+        layout->addWidget(count);
+    }
     layout->addWidget(buttons);
     const QRect area = screenArea(parent);
     const QFontMetrics metrics(view->font());
     int widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    box.resize(std::min(widest + 80, area.width() * 4 / 5),
+    // Paragraphs read best at about a hundred characters a line.
+    const int readable = metrics.averageCharWidth() * 100;
+    box.resize(std::min({widest + 80, readable + 80, area.width() * 4 / 5}),
                std::min(metrics.lineSpacing() * (LinesInABox + 2) + 80, area.height() * 4 / 5));
     box.exec();
 }
@@ -136,6 +162,8 @@ void QtPrompts::message(const QString &text) {
                     QMessageBox::Ok, m_parent);
     if (cut)
         box.setToolTip(shown);
+    if (const int failed = failedFileCount(shown); failed > 0)
+        box.setInformativeText(failedFilesCaption(failed));
     // Wide enough that the title shows, also over "Done." alone. Only a short text is widened:
     // a minimum width on a label the box wraps would cut its lines instead.
     const QFont font = m_parent ? m_parent->font() : QApplication::font();
@@ -202,12 +230,16 @@ PasswordAnswer QtPrompts::runPassword(const QString &prompt, const QString &capt
     if (cut)
         label->setToolTip(forDisplay(prompt));
     label->setWordWrap(true);
+    // Room for a path that wraps once, so that the next file's prompt is as tall as this one.
+    label->setMinimumHeight(label->fontMetrics().lineSpacing() * 4);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *edit = new QLineEdit;
     edit->setEchoMode(QLineEdit::Password);
     auto *remaining = new QCheckBox(QStringLiteral("Use this password for the remaining files"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // Stopping the run is no answer to this file's question: it stands apart, at the other end.
     QPushButton *stop =
-        buttons->addButton(QStringLiteral("Stop the Run"), QDialogButtonBox::DestructiveRole);
+        buttons->addButton(QStringLiteral("Stop the Run"), QDialogButtonBox::ResetRole);
     bool stopped = false;
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
@@ -220,9 +252,21 @@ PasswordAnswer QtPrompts::runPassword(const QString &prompt, const QString &capt
     layout->addWidget(edit);
     layout->addWidget(remaining);
     layout->addWidget(buttons);
+    // One prompt follows another through a run: each comes where and as large as the last one
+    // was left, whatever the length of its file's path.
+    if (m_passwordPlace.isValid()) {
+        box.resize(m_passwordPlace.size());
+        box.move(m_passwordPlace.topLeft());
+    } else {
+        const int wide = std::min(screenArea(m_parent).width() * 3 / 5,
+                                  label->fontMetrics().averageCharWidth() * 70);
+        box.resize(std::max(box.sizeHint().width(), wide), box.sizeHint().height());
+    }
     PasswordAnswer answer;
     // Cancel keeps its meaning: no password for this file.
-    if (box.exec() == QDialog::Accepted) {
+    const int result = box.exec();
+    m_passwordPlace = QRect(box.pos(), box.size());
+    if (result == QDialog::Accepted) {
         answer.password = edit->text();
         answer.forRemaining = remaining->isChecked();
     }

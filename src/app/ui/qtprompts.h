@@ -3,6 +3,7 @@
 #include "base/prompts.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 // The prompts as Qt dialogs, owned by a parent window.
@@ -26,4 +27,6 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    // Where the last run password prompt was left, for the next one; invalid before the first.
+    QRect m_passwordPlace;
 };

@@ -49,7 +49,7 @@ void addAllFilesInFolder(FileListHost &host) {
     command.step(6, [&] { settings.save(SettingKeys::LastFolder, folder); });
     command.step(7, [&] { host.setBusy(true); });
     command.step(8, [&] {
-        host.sources().append(FolderScan::scanFolder(
+        host.sources().appendNew(FolderScan::scanFolder(
             folder, FolderScan::patternForExtension(*answer), scanHooks(host)));
     });
     command.step(10, [&] { host.setBusy(false); });
@@ -95,5 +95,6 @@ void connectFolderCommands(FileListHost &host) {
 }
 
 void scanDroppedFolder(FileListHost &host, const QString &folder) {
-    host.sources().append(FolderScan::scanFolder(folder, FolderScan::EveryFile, scanHooks(host)));
+    host.sources().appendNew(
+        FolderScan::scanFolder(folder, FolderScan::EveryFile, scanHooks(host)));
 }

@@ -37,12 +37,15 @@ void addFiles(FileListHost &host) {
     command.step(2, [&] {
         if (chosen.isEmpty())
             return;
+        // A file already listed is not listed again.
         if (chosen.size() == 1) {
-            host.sources().append(chosen.first());
+            host.sources().appendNew(chosen);
             return;
         }
+        QStringList paths;
         for (const QString &path : std::as_const(chosen))
-            host.sources().append(normalizePath(path));
+            paths.append(normalizePath(path));
+        host.sources().appendNew(paths);
     });
 }
 
@@ -54,7 +57,7 @@ void addDroppedPaths(FileListHost &host, const QStringList &paths) {
         if (QFileInfo(path).isDir())
             scanDroppedFolder(host, path);
         else
-            host.sources().append(path);
+            host.sources().appendNew({path});
     }
 }
 

@@ -33,10 +33,14 @@ void loadSampleFiles(HelpHost &host) {
             return;
         }
         // Asked also when nothing was added: the folder is worth a look either way.
-        if (host.prompts().question(QStringLiteral(
+        if (!host.prompts().question(QStringLiteral(
                 "Would you like this software to open the folder where these sample files are "
                 "stored (so that you can view them before working with them)?")))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+            return;
+        // Without a file manager nothing opens: the user is told, with the folder to look in.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/'))))
+            host.prompts().message(QStringLiteral("No program could be started to show ") +
+                                   QDir::toNativeSeparators(folder) + QStringLiteral("."));
     });
 }
 
