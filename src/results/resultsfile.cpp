@@ -3,6 +3,7 @@
 #include "results/resulttable.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
@@ -23,9 +24,137 @@ std::optional<qint64> positionIn(const QJsonObject &object) {
     return qint64(value);
 }
 
+// Reads the JSON string that starts at line[at], past its closing quote; false when it is none
+// this reader takes (it then goes to the JSON parser).
+bool readString(QByteArrayView line, qsizetype &at, QString &text) {
+    if (at >= line.size() || line[at] != '"')
+        return false;
+    ++at;
+    text.clear();
+    qsizetype plain = at; // the start of the bytes not yet taken
+    while (at < line.size()) {
+        const char c = line[at];
+        if (c == '"') {
+            text += QString::fromUtf8(line.sliced(plain, at - plain));
+            ++at;
+            return true;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+        if (c != '\\') {
+            ++at;
+            continue;
+        }
+        text += QString::fromUtf8(line.sliced(plain, at - plain));
+        if (at + 1 >= line.size())
+            return false;
+        const char escaped = line[at + 1];
+        at += 2;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case '/':
+            text += QLatin1Char(escaped);
+            break;
+        case 'n':
+            text += QLatin1Char('\n');
+            break;
+        case 'r':
+            text += QLatin1Char('\r');
+            break;
+        case 't':
+            text += QLatin1Char('\t');
+            break;
+        case 'b':
+            text += QLatin1Char('\b');
+            break;
+        case 'f':
+            text += QLatin1Char('\f');
+            break;
+        case 'u': {
+            if (at + 4 > line.size())
+                return false;
+            bool ok = false;
+            const uint unit = line.sliced(at, 4).toByteArray().toUInt(&ok, 16);
+            // A surrogate goes to the parser, which pairs them.
+            if (!ok || (unit >= 0xD800 && unit <= 0xDFFF))
+                return false;
+            text += QChar(char16_t(unit));
+            at += 4;
+            break;
+        }
+        default:
+            return false;
+        }
+        plain = at;
+    }
+    return false;
+}
+
+// A row line as the command line writes it: {"row":[cells]} or {"row":[cells],"at":p}, its
+// cells texts, whole numbers or null. std::nullopt for anything else, which the JSON parser
+// then reads.
+std::optional<ResultsLine> readRowLine(QByteArrayView line) {
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    constexpr QByteArrayView Start("{\"row\":[");
+    if (!line.startsWith(Start))
+        return std::nullopt;
+    ResultsLine read;
+    read.kind = ResultsLine::Kind::Row;
+    qsizetype at = Start.size();
+    const auto wholeNumber = [&](qint64 &value) {
+        const qsizetype begin = at;
+        value = 0;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - begin < 15)
+            value = value * 10 + (line[at++] - '0');
+        // No leading zeros but 0 itself, as a JSON writer writes numbers.
+        return at > begin && (at - begin == 1 || line[begin] != '0');
+    };
+    if (at < line.size() && line[at] != ']') {
+        for (;;) {
+            ResultsCell &cell = read.cells.emplace_back();
+            if (at < line.size() && line[at] == '"') {
+                cell.kind = ResultsCell::Kind::Text;
+                if (!readString(line, at, cell.text))
+                    return std::nullopt;
+            } else if (line.sliced(at).startsWith("null")) {
+                at += 4;
+            } else {
+                qint64 number = 0;
+                if (!wholeNumber(number))
+                    return std::nullopt;
+                cell.kind = ResultsCell::Kind::Number;
+                cell.number = double(number);
+            }
+            if (at < line.size() && line[at] == ',') {
+                ++at;
+                continue;
+            }
+            break;
+        }
+    }
+    if (at >= line.size() || line[at] != ']')
+        return std::nullopt;
+    ++at;
+    constexpr QByteArrayView Position(",\"at\":");
+    if (line.sliced(at).startsWith(Position)) {
+        at += Position.size();
+        if (!wholeNumber(read.at))
+            return std::nullopt;
+    }
+    if (at + 1 != line.size() || line[at] != '}')
+        return std::nullopt;
+    return read;
+}
+
 } // namespace
 
 std::optional<ResultsLine> readResultsLine(QByteArrayView line) {
+    // Rows are nearly every line of a large file: they are read by hand when they are written
+    // as the command line writes them.
+    if (std::optional<ResultsLine> row = readRowLine(line))
+        return row;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -46,7 +175,18 @@ std::optional<ResultsLine> readResultsLine(QByteArrayView line) {
     const QJsonValue value = object.value(key);
     if (key == QLatin1String("row") && value.isArray()) {
         read.kind = ResultsLine::Kind::Row;
-        read.cells = value.toArray();
+        for (const QJsonValue cell : value.toArray()) {
+            ResultsCell &taken = read.cells.emplace_back();
+            if (cell.isString()) {
+                taken.kind = ResultsCell::Kind::Text;
+                taken.text = cell.toString();
+            } else if (cell.isDouble()) {
+                taken.kind = ResultsCell::Kind::Number;
+                taken.number = cell.toDouble();
+            } else if (!cell.isNull()) {
+                return std::nullopt;
+            }
+        }
     } else if (key == QLatin1String("failure") && value.isObject()) {
         const QJsonObject failure = value.toObject();
         const QJsonValue path = failure.value(QLatin1String("path"));
@@ -94,32 +234,34 @@ std::optional<RowColumns> columnsOfTitles(const QStringList &titles) {
     return std::nullopt;
 }
 
-std::optional<ResultRow> rowOfCells(const QJsonArray &cells, const ResultTable &table) {
-    if (cells.size() != table.columnCount())
+std::optional<ResultRow> rowOfCells(const std::vector<ResultsCell> &cells,
+                                    const ResultTable &table) {
+    if (qsizetype(cells.size()) != table.columnCount())
         return std::nullopt;
     ResultRow row;
     for (int c = 0; c < table.columnCount(); ++c) {
-        const QJsonValue cell = cells.at(c);
+        const ResultsCell &cell = cells[size_t(c)];
         switch (table.column(c).cell) {
         case ResultColumn::Cell::Page: {
             // A page not known is null.
-            if (cell.isNull())
+            if (cell.kind == ResultsCell::Kind::Null)
                 break;
-            const double page = cell.toDouble(-1);
-            if (!cell.isDouble() || page < 1 || page > 1e9 || page != double(int(page)))
+            const double page = cell.number;
+            if (cell.kind != ResultsCell::Kind::Number || page < 1 || page > 1e9 ||
+                page != double(int(page)))
                 return std::nullopt;
             row.page = int(page);
             break;
         }
         case ResultColumn::Cell::First:
-            if (!cell.isString())
+            if (cell.kind != ResultsCell::Kind::Text)
                 return std::nullopt;
-            row.first = cell.toString();
+            row.first = cell.text;
             break;
         case ResultColumn::Cell::Second:
-            if (!cell.isString())
+            if (cell.kind != ResultsCell::Kind::Text)
                 return std::nullopt;
-            row.second = cell.toString();
+            row.second = cell.text;
             break;
         }
     }

@@ -4,7 +4,6 @@
 #include "engine/rowsink.h"
 
 #include <QByteArrayView>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -19,16 +18,25 @@ class ResultTable;
 // each row and failure in list order, and the final message. A shard's output (--shard K/N) has
 // a head line before them and an end line after, and each row and failure carries "at", its
 // file's position in the whole list, from 0.
+// A cell of a row line: a text, a number (a page) or null (a page not known).
+struct ResultsCell {
+    enum class Kind { Text, Number, Null };
+
+    Kind kind = Kind::Null;
+    QString text;
+    double number = 0;
+};
+
 struct ResultsLine {
     enum class Kind { Columns, Row, Failure, Message, ShardHead, ShardEnd };
 
     Kind kind = Kind::Columns;
-    QStringList titles; // Columns
-    QJsonArray cells;   // Row: its cells, in the columns' order; a page is a number or null
-    RunFailure failure; // Failure
-    QString message;    // Message
-    qint64 at = -1;     // Row, Failure: the file's position, when the line gives it
-    QJsonObject shard;  // ShardHead, ShardEnd: what the line holds
+    QStringList titles;             // Columns
+    std::vector<ResultsCell> cells; // Row: its cells, in the columns' order
+    RunFailure failure;             // Failure
+    QString message;                // Message
+    qint64 at = -1;                 // Row, Failure: the file's position, when the line gives it
+    QJsonObject shard;              // ShardHead, ShardEnd: what the line holds
 };
 
 // Reads one line of a results file, its line end or not; std::nullopt for anything else.
@@ -39,7 +47,8 @@ std::optional<RowColumns> columnsOfTitles(const QStringList &titles);
 
 // A row from its cells as written under the columns table shows; std::nullopt when they do not
 // fit those columns.
-std::optional<ResultRow> rowOfCells(const QJsonArray &cells, const ResultTable &table);
+std::optional<ResultRow> rowOfCells(const std::vector<ResultsCell> &cells,
+                                    const ResultTable &table);
 
 // What reading a results file found besides its rows.
 struct OpenedResults {
