@@ -21,7 +21,11 @@
 set -euo pipefail
 shards=$1 list=$2 output=$3
 shift 3
-quoted() { printf ' %q' "$@"; }
+# Each argument quoted for the shell on the host; nothing for none.
+quoted() {
+    local argument
+    for argument; do printf ' %q' "$argument"; done
+}
 # Expanded on the host, by the shell that runs the shard there.
 cache=${TESSALINE_CACHE:-'/var/tmp/tessaline-cache-$USER'}
 shard="tessaline-cli --shard {}/$shards --jsonl --quiet --jobs ${JOBS:-2} --cache-dir \"$cache\""
