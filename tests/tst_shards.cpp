@@ -204,6 +204,15 @@ private Q_SLOTS:
         QCOMPARE(merged.err, QByteArray("Done.\n"));
     }
 
+    // --list prints the shard's part of the list, which the transfer recipe packs.
+    void aShardListsItsFiles() {
+        const QString list = writeList(QStringLiteral("eight.txt"), 8);
+        const Ran listed = cli({QStringLiteral("--shard"), QStringLiteral("2/3"),
+                                QStringLiteral("--list"), QStringLiteral("--files-from"), list});
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(listed.out, QByteArray("pdfs/001.pdf\npdfs/004.pdf\npdfs/007.pdf\n"));
+    }
+
     // Inputs that are not the shards of one run are refused before anything is printed.
     void refusals_data() {
         QTest::addColumn<QString>("change");
