@@ -51,8 +51,7 @@ private Q_SLOTS:
         // The suite needs GNU parallel, which scripts/install-deps installs: no quiet skip.
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty(),
                  "GNU parallel is not installed (scripts/install-deps installs it)");
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty(),
-                 "python3 is not installed");
+        QVERIFY2(!python().isEmpty(), "python3 is not installed");
 
         // A few PDFs, copied to 200 names: texts with lines shared across files and pages (the
         // duplicates a merge must drop across shards), each file's own line (so the order
@@ -375,6 +374,14 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    // The system's Python, which has the YAML parser install-deps installs; another on PATH may
+    // not.
+    static QString python() {
+        const QString system =
+            QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3"))
+                                : system;
+    }
     static QString cluster(const QString &name) {
         return sourceFile(QStringLiteral("docs/cluster/") + name);
     }
@@ -557,16 +564,16 @@ private:
 
     // The Kubernetes manifests' documents, as a YAML parser reads them.
     QJsonArray manifests() const {
-        const Ran parsed = run(QStringLiteral("python3"),
-                               {QStringLiteral("-c"),
-                                QStringLiteral("import json, sys, yaml\n"
-                                               "documents = []\n"
-                                               "for name in sys.argv[1:]:\n"
-                                               "    with open(name) as f:\n"
-                                               "        documents += list(yaml.safe_load_all(f))\n"
-                                               "print(json.dumps(documents))\n"),
-                                cluster(QStringLiteral("kubernetes-shards.yaml")),
-                                cluster(QStringLiteral("kubernetes-merge.yaml"))});
+        const Ran parsed =
+            run(python(), {QStringLiteral("-c"),
+                           QStringLiteral("import json, sys, yaml\n"
+                                          "documents = []\n"
+                                          "for name in sys.argv[1:]:\n"
+                                          "    with open(name) as f:\n"
+                                          "        documents += list(yaml.safe_load_all(f))\n"
+                                          "print(json.dumps(documents))\n"),
+                           cluster(QStringLiteral("kubernetes-shards.yaml")),
+                           cluster(QStringLiteral("kubernetes-merge.yaml"))});
         if (parsed.status != 0)
             qWarning("%s", parsed.err.constData());
         return QJsonDocument::fromJson(parsed.out).array();
