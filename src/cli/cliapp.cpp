@@ -3,9 +3,11 @@
 #include "base/terminationsignals.h"
 #include "cli/clioptions.h"
 #include "cli/consoleprompts.h"
+#include "cli/mergeinput.h"
 #include "cli/outputwatch.h"
 #include "cli/progressline.h"
 #include "cli/rowprinter.h"
+#include "cli/shardrun.h"
 #include "cli/terminaltext.h"
 #include "conversion/conversionsettings.h"
 #include "conversion/converterchoice.h"
@@ -45,13 +47,13 @@ void answerPasswords(ConsolePrompts &prompts, const CliOptions &options) {
 }
 
 // Prints the finished list in place of a run.
-int printList(const ListOptions &options, const SourceFileList &sources, bool incomplete,
+int printList(const ListOptions &options, const QStringList &paths, bool incomplete,
               QTextStream &out, QTextStream &err) {
     // A name may hold a line end, which only NUL-ended entries carry; a person at a terminal
     // sees its control characters shown.
     const QChar end = options.entryEnd();
     const bool forTerminal = writesToTerminal(out);
-    for (const QString &path : sources.paths())
+    for (const QString &path : paths)
         out << (forTerminal ? withControlsShown(path) : path) << end;
     if (!outputWritten(out, err))
         return ExitStatus::OutputFailed;
@@ -145,10 +147,12 @@ int printPreviewOf(const CliOptions &options, const ConverterSetup &converter,
     return status;
 }
 
-// Runs the extraction over files and prints its rows as they come.
+// Runs the extraction over files and prints its rows as they come; shard, when the files are
+// one.
 int extract(const CliOptions &options, const QStringList &files, bool incomplete,
             const ConverterSetup &converter, WorkersRefused &refused,
-            const TerminationSignals &termination, QTextStream &out, QTextStream &err) {
+            const TerminationSignals &termination, const ShardPlan *shard, QTextStream &out,
+            QTextStream &err) {
     ConsolePrompts prompts(err);
     answerPasswords(prompts, options);
     // Rows are printed as each file is read; a table is kept only when something needs them all.
@@ -173,6 +177,8 @@ int extract(const CliOptions &options, const QStringList &files, bool incomplete
     ExtractionJob run(makeMode(options.mode, options.matching), std::move(settings), converter,
                       printer, progress);
     showPromptsOf(run, prompts);
+    if (shard)
+        followShard(*shard, run, printer, out);
     QObject::connect(&run, &ExtractionJob::fileBegun, &progressLine, &ProgressLine::fileBegun);
     QObject::connect(&run, &ExtractionJob::fileFailed,
                      [&printer](const RunFailure &failure) { printer.printFailure(failure); });
@@ -217,8 +223,9 @@ int extract(const CliOptions &options, const QStringList &files, bool incomplete
     // A run that did not start was refused by a mode's input check or had nothing to read.
     if (!report.started)
         return ExitStatus::Usage;
-    const WrittenResults written =
-        writeResults(options.output, printer, table.get(), report, out, err);
+    WrittenResults written = writeResults(options.output, printer, table.get(), report, out, err);
+    if (shard && report.end == RunEnd::Done && written.rows)
+        written.rows = writeShardEnd(*shard, printer, report, out, err);
     err.flush();
     if (report.end == RunEnd::Stopped) {
         const int stopped = stoppedStatus();
@@ -238,6 +245,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     CliOptions options;
     if (const std::optional<int> status = readCommandLine(arguments, options, out, err))
         return *status;
+    if (options.shard.merge)
+        return mergeShardOutputs(options, out, err);
 
     // Ctrl-C, SIGTERM, SIGHUP: stop the run or preview, end the conversions under way, keep
     // the rows. A list being read stops too: its read is interrupted, and it looks for the
@@ -257,8 +266,15 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     // Stopped while the list was built: nothing was read.
     if (const int stopped = stoppedStatus())
         return stopped;
+    // A shard reads its part of the finished list.
+    std::optional<ShardPlan> shard;
+    if (options.previewPath.isEmpty() && options.shard.isShard())
+        shard.emplace(options, sources.paths(), !incomplete);
+    const QStringList &files = shard ? shard->files() : sources.paths();
     if (options.previewPath.isEmpty() && options.list.printList)
-        return printList(options.list, sources, incomplete, out, err);
+        return printList(options.list, files, incomplete, out, err);
+    if (shard && files.isEmpty() && shard->wholeCount() > 0)
+        return printEmptyShard(options, *shard, !incomplete, out, err);
 
     ConverterPaths paths;
     // Nothing in memory: a run reads each file once, so only the folder on disk serves again.
@@ -270,5 +286,6 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return *status;
     if (!options.previewPath.isEmpty())
         return printPreviewOf(options, converter, refused, termination, out, err);
-    return extract(options, sources.paths(), incomplete, converter, refused, termination, out, err);
+    return extract(options, files, incomplete, converter, refused, termination,
+                   shard ? &*shard : nullptr, out, err);
 }

@@ -2,6 +2,7 @@
 
 #include "base/installpaths.h"
 #include "cli/cliapp.h"
+#include "cli/shardoptions.h"
 #include "conversion/ocrlanguages.h"
 #include "conversion/workerpool.h"
 #include "filelist/folderscan.h"
@@ -210,6 +211,17 @@ public:
     const QCommandLineOption quiet{
         QStringLiteral("quiet"),
         QStringLiteral("Show no progress line, also when standard error is a terminal.")};
+    const QCommandLineOption shard{
+        QStringLiteral("shard"),
+        QStringLiteral("Read only part K of N of the finished list: the files at positions p "
+                       "(from 0) with p mod N = K-1. Prints --jsonl with each file's position, "
+                       "between a head and an end line, for --merge."),
+        QStringLiteral("K/N")};
+    const QCommandLineOption merge{
+        QStringLiteral("merge"),
+        QStringLiteral("Put together the outputs of --shard 1/N to N/N of one list, given as "
+                       "the PATHs (- for standard input), and print what one run over the "
+                       "whole list prints, in any output form.")};
 
     // Adds the options QCoreApplication reads itself, which Qt's own --help-all lists after the
     // program's.
@@ -246,6 +258,7 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
     parser.addOptions({mode, text, numbers, start, end, noIncludeStart, noIncludeEnd, set,
                        matchCase, wholeWords, regex, fold});
     parser.addOptions({json, jsonLines, saveSpaced, saveComma, clipboardText, preview, quiet});
+    parser.addOptions({shard, merge});
 }
 
 // Each reader below says a usage error on err and gives its exit status, or std::nullopt when
@@ -566,7 +579,12 @@ std::optional<int> readCommandLine(const QStringList &arguments, CliOptions &opt
     options.sourceColumn = parser.isSet(line.sourceColumn);
     options.pageColumn = parser.isSet(line.pageColumn);
     options.keepDuplicates = parser.isSet(line.keepDuplicates);
+    if (const std::optional<QString> problem = readShardOptions(parser, options.shard))
+        return usageError(*problem, err);
     for (const auto read : {readMode, readConversion, readPasswordFile, readOutput, readList}) {
+        // A merge reads its rows' options from the shards' outputs, and only prints.
+        if (options.shard.merge && read != readOutput)
+            continue;
         if (const std::optional<int> status = read(line, options, err))
             return status;
     }

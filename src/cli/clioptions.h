@@ -4,6 +4,7 @@
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
 #include "cli/outputoptions.h"
+#include "cli/shardoptions.h"
 #include "conversion/conversionsettings.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ struct CliOptions {
     bool sourceColumn = false;
     bool pageColumn = false;
     bool keepDuplicates = false;
+    ShardOptions shard; // --shard K/N, --merge
 };
 
 // Reads arguments (the program's name first) into options, with every check of their values.

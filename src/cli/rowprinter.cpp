@@ -161,6 +161,7 @@ void RowPrinter::print(const QString &source, std::vector<ResultRow> rows) {
     if (rows.empty())
         return;
     const auto count = qint64(rows.size());
+    m_printedRows += count;
     if (m_format != RowFormat::Clipboard && !m_stopped && !m_failed) {
         if (beforeWrite)
             beforeWrite();
@@ -185,7 +186,8 @@ void RowPrinter::print(const QString &source, std::vector<ResultRow> rows) {
                 text += jsonRow(row);
                 break;
             case RowFormat::JsonLines:
-                text += QStringLiteral("{\"row\":") + jsonRow(row) + QStringLiteral("}\n");
+                text += QStringLiteral("{\"row\":") + jsonRow(row) + positionMember() +
+                        QStringLiteral("}\n");
                 break;
             case RowFormat::Clipboard:
                 break;
@@ -214,6 +216,10 @@ QString RowPrinter::jsonRow(const ResultRow &row) const {
     return text + QLatin1Char(']');
 }
 
+QString RowPrinter::positionMember() const {
+    return m_at < 0 ? QString() : QStringLiteral(",\"at\":") + QString::number(m_at);
+}
+
 void RowPrinter::writeHead() {
     if (m_headWritten)
         return;
@@ -240,7 +246,8 @@ void RowPrinter::printFailure(const RunFailure &failure) {
         beforeWrite();
     writeHead();
     write(QStringLiteral("{\"failure\":{\"path\":") + jsonString(failure.path) +
-          QStringLiteral(",\"reason\":") + jsonString(failure.reason) + QStringLiteral("}}\n"));
+          QStringLiteral(",\"reason\":") + jsonString(failure.reason) + QLatin1Char('}') +
+          positionMember() + QStringLiteral("}\n"));
     flush();
 }
 

@@ -49,6 +49,11 @@ public:
     void stop() { m_stopped = true; }
     // Rows go to a terminal, where a person reads them: control characters are shown as \xNN.
     void setForTerminal(bool forTerminal) { m_forTerminal = forTerminal; }
+    // A shard's --jsonl lines of rows and failures carry "at", the position in the whole list of
+    // the file they come from, from here on.
+    void setPosition(qint64 at) { m_at = at; }
+    // The rows printed so far.
+    qint64 printedRows() const { return m_printedRows; }
 
     // Called before anything is written, e.g. to clear a progress line on the same terminal.
     std::function<void()> beforeWrite;
@@ -80,6 +85,7 @@ private:
     void write(const QString &text);
     void flush();
     QString jsonRow(const ResultRow &row) const;
+    QString positionMember() const;
 
     RowFormat m_format;
     QTextStream &m_out;
@@ -95,4 +101,6 @@ private:
     bool m_stopped = false;
     bool m_failed = false;
     bool m_forTerminal = false;
+    qint64 m_at = -1; // -1: the lines carry no position
+    qint64 m_printedRows = 0;
 };
