@@ -98,6 +98,9 @@ ConversionFailure WorkerPool::failureFor(int status, const QString &pdfPath) {
         return ConversionFailure::OutOfMemory;
     case Status::OcrLanguageMissing:
         return ConversionFailure::OcrUnavailable;
+    // Only a page's picture is answered so: this worker cannot draw pages.
+    case Status::NoPageImages:
+        return ConversionFailure::NotStarted;
     case Status::EmptyPageRange:
         return ConversionFailure::NoPages;
     case Status::OpenFailed:
