@@ -109,6 +109,9 @@ private Q_SLOTS:
         request = ConversionRequest(QStringLiteral("/x.pdf"), QString(), PageRange::span(8, 15));
         QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/t")),
                  QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,0:,0:,1:0,"));
+        request.layout = true;
+        QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/t")),
+                 QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,1:1,0:,1:0,"));
     }
 
     // Version 3's fields: a text in the page's layout, a page's picture.

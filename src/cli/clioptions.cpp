@@ -89,6 +89,11 @@ public:
                        "such as eng or deu (several joined by +); implies --ocr. Default: the "
                        "user's language where installed, else English."),
         QStringLiteral("LANG")};
+    const QCommandLineOption layout{
+        QStringLiteral("layout"),
+        QStringLiteral("Keep the page layout (columns side by side): convert as pdftotext "
+                       "-layout does, so that a table's row, a label and its value, stay on one "
+                       "line.")};
 
     const QCommandLineOption filesFrom{
         QStringLiteral("files-from"),
@@ -225,7 +230,7 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
     parser.addOption(version);
     parser.addOptions({sourceColumn, pageColumn, keepDuplicates, passwordFile, jobs, converter,
                        converterProgram, cache, cacheDir, cacheLimit, timeout, memoryLimit, ocr,
-                       ocrLanguage});
+                       ocrLanguage, layout});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("PDF files to read; a folder adds every file in "
                                                 "it and its sub-folders. Optional with --scan."),
@@ -358,6 +363,7 @@ std::optional<int> readConversion(const CommandLine &line, CliOptions &options, 
     if (parser.isSet(line.converterProgram))
         settings.converterProgram = parser.value(line.converterProgram);
     settings.keepText = parser.isSet(line.cacheDir) || parser.isSet(line.cache);
+    settings.layout = parser.isSet(line.layout);
     if (parser.isSet(line.cacheDir))
         settings.cacheFolder = parser.value(line.cacheDir);
 

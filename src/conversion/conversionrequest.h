@@ -52,6 +52,9 @@ struct ConversionRequest {
     PageRange pages = PageRange::whole();
     // Tesseract's name of the language scanned pages are read in by OCR ("eng"); empty: no OCR.
     QString ocrLanguage;
+    // The text keeps the page's physical layout (pdftotext -layout): the columns of a printed
+    // row side by side on one line, spaced as on the page.
+    bool layout = false;
 };
 
 // The command line as the converter's users know it, for display: quoted paths, the password

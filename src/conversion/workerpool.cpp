@@ -83,6 +83,7 @@ QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QSt
     fields.lastPage = request.pages.last();
     fields.ocrLanguage = request.ocrLanguage.toUtf8().toStdString();
     fields.tellPages = tellPages;
+    fields.layout = request.layout;
     const std::string encoded = WorkerProtocol::encodeRequest(fields);
     return QByteArray(encoded.data(), qsizetype(encoded.size()));
 }
