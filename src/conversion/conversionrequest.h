@@ -57,6 +57,20 @@ struct ConversionRequest {
     bool layout = false;
 };
 
+// One page to draw, with its words, for the page view and the command line's --page-image.
+struct PagePictureRequest {
+    QString pdfPath;
+    QString password; // empty: none
+    int page = 1;     // from 1
+    double dpi = 96;  // pixels per inch of the picture
+    // The words listed in the order of a text in the page's layout (see ConversionRequest), so
+    // that a row of such a text is found as it reads.
+    bool layout = false;
+    // A page with too little text of its own gives the words OCR reads in this language, and
+    // its picture; empty: no OCR.
+    QString ocrLanguage;
+};
+
 // The command line as the converter's users know it, for display: quoted paths, the password
 // as typed. Conversions never go through a shell; see converterArguments.
 QString commandLineFor(const QString &converterPath, const ConversionRequest &request);
