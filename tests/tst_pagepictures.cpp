@@ -1,7 +1,8 @@
 // A page's picture from the worker: its size at a resolution, its words, where a text is on it
-// (checked against the converter's own word boxes, pdftotext -bbox) and the PNG it is written
-// as.
+// (checked against the converter's own word boxes, pdftotext -bbox), the PNG it is written as,
+// and tessaline-cli --page-image.
 #include "base/textmatching.h"
+#include "cliharness.h"
 #include "conversion/converterpaths.h"
 #include "conversion/ocrlanguages.h"
 #include "conversion/pagepicture.h"
@@ -332,6 +333,119 @@ private Q_SLOTS:
                  QByteArray("\x01\x02\x03"));
     }
 
+    // --page-image writes the page; --highlight changes it only inside the matched words'
+    // boxes, and a text not on the page is said and changes nothing.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("plain line")
+            << QStringList() << 1 << QStringLiteral("Invoice 2231")
+            << QStringList{QStringLiteral("Invoice"), QStringLiteral("2231")};
+        QTest::newRow("page 3, whole words")
+            << QStringList{QStringLiteral("--whole-words")} << 3 << QStringLiteral("page line")
+            << QStringList{QStringLiteral("page"), QStringLiteral("line")};
+        QTest::newRow("folded") << QStringList{QStringLiteral("--fold")} << 1
+                                << QStringLiteral("brulee")
+                                << QStringList{QStringLiteral("brûlée")};
+        QTest::newRow("not on the page")
+            << QStringList() << 2 << QStringLiteral("Invoice") << QStringList();
+    }
+    void commandLine() {
+        QFETCH(QStringList, options);
+        QFETCH(int, page);
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        const QString plain = path(QStringLiteral("plain.png"));
+        const QString marked = path(QStringLiteral("marked.png"));
+        const QStringList pageOptions{QStringLiteral("--page-image"), QString::number(page),
+                                      QStringLiteral("--dpi"), QStringLiteral("72")};
+        const CliOutcome written =
+            runCliInProcess(pageOptions + QStringList{QStringLiteral("-o"), plain, m_pages});
+        QCOMPARE(written.status, 0);
+        QVERIFY2(written.err.isEmpty(), qPrintable(written.err));
+        const QImage before(plain, "PNG");
+        QCOMPARE(before.size(), QSize(595, 842));
+        const CliOutcome highlighted =
+            runCliInProcess(pageOptions + options +
+                            QStringList{QStringLiteral("--highlight"), text,
+                                        QStringLiteral("--output"), marked, m_pages});
+        const QImage after(marked, "PNG");
+        QCOMPARE(after.size(), before.size());
+        if (words.isEmpty()) {
+            QCOMPARE(highlighted.status, 1);
+            QVERIFY2(highlighted.err.contains(
+                         QStringLiteral("\"%1\" is not on page %2 of").arg(text).arg(page)),
+                     qPrintable(highlighted.err));
+            QCOMPARE(after, before);
+            return;
+        }
+        QCOMPARE(highlighted.status, 0);
+        QRect changed;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+            }
+        }
+        QRectF boxes;
+        for (const BoxedWord &word : pdftotextWords(m_pages, page)) {
+            if (words.contains(word.text))
+                boxes |= word.box;
+        }
+        // Every glyph box is marked, and nothing outside them (less a pixel of rounding).
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(QRectF(changed).adjusted(-1, -1, 1, 1).contains(boxes));
+        QVERIFY(boxes.adjusted(-1, -1, 1, 1).contains(QRectF(changed)));
+    }
+
+    void commandLineUsage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no output") << QStringList{QStringLiteral("--page-image"),
+                                                  QStringLiteral("1"), QStringLiteral("a.pdf")}
+                                   << QStringLiteral("--page-image needs --output FILE");
+        QTest::newRow("page 0") << QStringList{QStringLiteral("--page-image"), QStringLiteral("0"),
+                                               QStringLiteral("-o"), QStringLiteral("x.png"),
+                                               QStringLiteral("a.pdf")}
+                                << QStringLiteral("--page-image takes a page number from 1");
+        QTest::newRow("two PDFs") << QStringList{QStringLiteral("--page-image"),
+                                                 QStringLiteral("1"),
+                                                 QStringLiteral("-o"),
+                                                 QStringLiteral("x.png"),
+                                                 QStringLiteral("a.pdf"),
+                                                 QStringLiteral("b.pdf")}
+                                  << QStringLiteral("--page-image takes one PDF");
+        QTest::newRow("dpi too high")
+            << QStringList{QStringLiteral("--page-image"), QStringLiteral("1"),
+                           QStringLiteral("--dpi"),        QStringLiteral("5000"),
+                           QStringLiteral("-o"),           QStringLiteral("x.png"),
+                           QStringLiteral("a.pdf")}
+            << QStringLiteral("--dpi takes a whole number from 18 to 1200");
+        QTest::newRow("highlight alone")
+            << QStringList{QStringLiteral("--highlight"), QStringLiteral("x"),
+                           QStringLiteral("a.pdf")}
+            << QStringLiteral("--highlight goes with --page-image");
+    }
+    void commandLineUsage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        const CliOutcome outcome = runCliInProcess(arguments);
+        QCOMPARE(outcome.status, 2);
+        QVERIFY2(outcome.err.startsWith(QStringLiteral("tessaline-cli: ") + said),
+                 qPrintable(outcome.err));
+    }
+
+    void commandLinePageMissing() {
+        const CliOutcome outcome =
+            runCliInProcess({QStringLiteral("--page-image"), QStringLiteral("9"),
+                             QStringLiteral("-o"), path(QStringLiteral("nine.png")), m_pages});
+        QCOMPARE(outcome.status, 1);
+        QVERIFY2(outcome.err.contains(QStringLiteral("has 3 pages; there is no page 9")),
+                 qPrintable(outcome.err));
+        QVERIFY(!QFile::exists(path(QStringLiteral("nine.png"))));
+    }
 };
 
 QTEST_MAIN(TestPagePictures)

@@ -4,6 +4,7 @@
 #include "cli/clioptions.h"
 #include "cli/consoleprompts.h"
 #include "cli/outputwatch.h"
+#include "cli/pageimagecommand.h"
 #include "cli/progressline.h"
 #include "cli/rowprinter.h"
 #include "cli/terminaltext.h"
@@ -238,6 +239,9 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     CliOptions options;
     if (const std::optional<int> status = readCommandLine(arguments, options, out, err))
         return *status;
+
+    if (options.pageImage)
+        return writePageImage(*options.pageImage, options, out, err);
 
     // Ctrl-C, SIGTERM, SIGHUP: stop the run or preview, end the conversions under way, keep
     // the rows. A list being read stops too: its read is interrupted, and it looks for the

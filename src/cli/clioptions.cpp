@@ -202,6 +202,26 @@ public:
         QStringLiteral("Print the first 100 lines of PDF's text as the preview shows them, or "
                        "the message in their place, and exit without a run."),
         QStringLiteral("PDF")};
+    const QCommandLineOption pageImage{
+        QStringLiteral("page-image"),
+        QStringLiteral("Write page PAGE of the one PDF given as a PNG picture to the file of "
+                       "--output, and exit without a run."),
+        QStringLiteral("PAGE")};
+    const QCommandLineOption highlight{
+        QStringLiteral("highlight"),
+        QStringLiteral("With --page-image: highlight every occurrence of TEXT on the page, "
+                       "matched as --match-case, --whole-words, --regex and --fold say."),
+        QStringLiteral("TEXT")};
+    const QCommandLineOption dpi{
+        QStringLiteral("dpi"),
+        QStringLiteral("With --page-image: the picture's resolution, in pixels per inch "
+                       "(default %1).")
+            .arg(PageImageOptions::DefaultDpi),
+        QStringLiteral("N")};
+    const QCommandLineOption output{
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("With --page-image: the PNG file to write (replacing FILE)."),
+        QStringLiteral("FILE")};
     const QCommandLineOption quiet{
         QStringLiteral("quiet"),
         QStringLiteral("Show no progress line, also when standard error is a terminal.")};
@@ -240,6 +260,7 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
     parser.addOptions({mode, text, numbers, start, end, noIncludeStart, noIncludeEnd, set,
                        matchCase, wholeWords, regex, fold});
     parser.addOptions({json, jsonLines, saveSpaced, saveComma, clipboardText, preview, quiet});
+    parser.addOptions({pageImage, highlight, dpi, output});
 }
 
 // Each reader below says a usage error on err and gives its exit status, or std::nullopt when
@@ -460,6 +481,48 @@ std::optional<int> readOutput(const CommandLine &line, CliOptions &options, QTex
     return std::nullopt;
 }
 
+// --page-image and its options; the page's PDF is the one PATH.
+std::optional<int> readPageImage(const CommandLine &line, CliOptions &options, QTextStream &err) {
+    const QCommandLineParser &parser = line.parser;
+    if (!parser.isSet(line.pageImage)) {
+        for (const QCommandLineOption *option : {&line.highlight, &line.dpi, &line.output}) {
+            if (parser.isSet(*option))
+                return usageError(
+                    QStringLiteral("--%1 goes with --page-image").arg(option->names().constLast()),
+                    err);
+        }
+        return std::nullopt;
+    }
+    PageImageOptions page;
+    bool ok = false;
+    page.page = line.lastValue(line.pageImage).toInt(&ok);
+    if (!ok || page.page < 1)
+        return usageError(QStringLiteral("--page-image takes a page number from 1"), err);
+    if (parser.isSet(line.dpi)) {
+        page.dpi = line.lastValue(line.dpi).toInt(&ok);
+        if (!ok || page.dpi < WorkerPool::MinPageDpi || page.dpi > WorkerPool::MaxPageDpi)
+            return usageError(QStringLiteral("--dpi takes a whole number from %1 to %2")
+                                  .arg(WorkerPool::MinPageDpi)
+                                  .arg(WorkerPool::MaxPageDpi),
+                              err);
+    }
+    page.outputPath = line.lastValue(line.output);
+    if (page.outputPath.isEmpty())
+        return usageError(QStringLiteral("--page-image needs --output FILE"), err);
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() != 1)
+        return usageError(QStringLiteral("--page-image takes one PDF"), err);
+    page.pdfPath = paths.constFirst();
+    page.highlight = line.lastValue(line.highlight);
+    if (!page.highlight.isEmpty()) {
+        const QString wrong = TextMatcher(page.highlight, options.matching).problem();
+        if (!wrong.isEmpty())
+            return usageError(QStringLiteral("--highlight: ") + wrong, err);
+    }
+    options.pageImage = page;
+    return std::nullopt;
+}
+
 // The list is checked only for a run: a preview builds none.
 std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextStream &err) {
     const QCommandLineParser &parser = line.parser;
@@ -472,7 +535,7 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
     list.removeContaining = parser.values(line.removeContaining);
     list.removeNotContaining = parser.values(line.removeNotContaining);
     list.printList = parser.isSet(line.list);
-    if (!options.previewPath.isEmpty())
+    if (!options.previewPath.isEmpty() || options.pageImage)
         return std::nullopt;
 
     if (list.paths.isEmpty() && list.scans.isEmpty() && list.filesFrom.isEmpty())
@@ -537,7 +600,8 @@ std::optional<int> readCommandLine(const QStringList &arguments, CliOptions &opt
     options.sourceColumn = parser.isSet(line.sourceColumn);
     options.pageColumn = parser.isSet(line.pageColumn);
     options.keepDuplicates = parser.isSet(line.keepDuplicates);
-    for (const auto read : {readMode, readConversion, readPasswordFile, readOutput, readList}) {
+    for (const auto read :
+         {readMode, readConversion, readPasswordFile, readOutput, readPageImage, readList}) {
         if (const std::optional<int> status = read(line, options, err))
             return status;
     }
