@@ -44,9 +44,11 @@ protected:
         painter.fillRect(rect(), palette().window());
         if (m_picture.isNull())
             return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The picture's pixels to the widget's: rectangles are in the picture's pixels.
+        // The picture's pixels to the widget's: rectangles are in the picture's pixels. Drawn
+        // for the zoom, the picture is mostly shown pixel for pixel; smoothed where it is not.
         const double scale = double(width()) / m_picture.width();
+        if (std::abs(scale * devicePixelRatioF() - 1) > 0.01)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.scale(scale, scale);
         painter.drawImage(QPointF(0, 0), m_picture);
         painter.setPen(Qt::NoPen);
@@ -198,10 +200,11 @@ void PageView::rendered(quint64 id) {
         return;
     }
     const PagePicture &picture = page->picture;
-    // The worker's rows are packed; QImage's own copy gets its aligned rows.
+    // The worker's rows are packed; the copy in the format the screen draws fastest is
+    // converted once, not at every paint.
     m_picture = QImage(reinterpret_cast<const uchar *>(picture.rgb.constData()), picture.width,
                        picture.height, qsizetype(picture.width) * 3, QImage::Format_RGB888)
-                    .copy();
+                    .convertToFormat(QImage::Format_RGB32);
     m_pictureDpi = page->request.dpi;
     m_picturePage = page->request.page;
     m_highlight = m_target.highlight.isEmpty()
