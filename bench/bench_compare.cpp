@@ -8,16 +8,21 @@
 // differ and why. Target: tessaline-cli at most 0.3 times pdfgrep -i on both corpora. Then a
 // second run with the text cache (on disk for the command line, in memory as in the window).
 //
-// SMALL=N makes N small PDFs (default 400); KEEP=DIR writes the corpora to DIR and leaves them.
+// Last, the cost of "Keep the page layout" against the default on both corpora, and whether its
+// text is pdftotext -layout's byte for byte.
+//
+// SMALL=N makes N small PDFs (default 400); KEEP=DIR writes the corpora to DIR and leaves them;
+// LAYOUT=only runs the page layout's comparison alone.
 #include "pdffixtures.h"
+#include "runharness.h"
 
 #include "conversion/conversionrequest.h"
 #include "conversion/conversionservice.h"
 #include "conversion/converterpaths.h"
-#include "engine/extractionmode.h"
 #include "conversion/jobconversions.h"
 #include "conversion/textcache.h"
 #include "conversion/workerpool.h"
+#include "engine/extractionmode.h"
 #include "timedrun.h"
 
 #include <QDir>
@@ -505,6 +510,74 @@ void compareCached(const char *name, const QStringList &files, const QString &ca
                 second.output == first.output ? "" : " (DIFFERENT lines)");
 }
 
+// What "Keep the page layout" costs: tessaline-cli with --layout and without, and pdftotext
+// -layout against pdftotext, best of 3 in interleaved rounds; and whether the workers' text in
+// layout mode is pdftotext -layout's, byte for byte, file by file.
+void compareLayout(const char *name, const Corpus &corpus) {
+    const QStringList search{QStringLiteral("--jobs"),           QStringLiteral("2"),
+                             QStringLiteral("--mode"),           QStringLiteral("containing"),
+                             QStringLiteral("--text"),           Word,
+                             QStringLiteral("--keep-duplicates")};
+    const QByteArray list = nulSeparated(corpus.files);
+    std::vector<Tool> tools;
+    tools.emplace_back(QStringLiteral("tessaline-cli"), QStringLiteral(TESSALINE_CLI),
+                       search + corpus.files);
+    tools.emplace_back(QStringLiteral("tessaline-cli --layout"), QStringLiteral(TESSALINE_CLI),
+                       QStringList{QStringLiteral("--layout")} + search + corpus.files);
+    for (const QString &layout : {QString(), QStringLiteral("-layout ")})
+        tools.emplace_back(
+            QStringLiteral("xargs -P2 pdftotext %1").arg(layout), QStringLiteral("xargs"),
+            QStringList{QStringLiteral("-0"), QStringLiteral("-P2"), QStringLiteral("-n1"),
+                        QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("pdftotext -q %1\"$1\" - >/dev/null").arg(layout),
+                        QStringLiteral("sh")},
+            list);
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < tools.size(); ++i)
+            runOnce(tools[(i + size_t(round)) % tools.size()]);
+    std::printf("\n%s corpus, the page layout's cost (best of 3):\n", name);
+    std::printf("  %-32s %8s %9s\n", "tool", "seconds", "cpu s");
+    for (const Tool &tool : tools)
+        std::printf("  %-32s %8.3f %9.3f%s\n", qPrintable(tool.name), tool.best, tool.leastCpu,
+                    tool.trouble.isEmpty()
+                        ? ""
+                        : qPrintable(QStringLiteral("  (") + tool.trouble + QLatin1Char(')')));
+    std::printf("  tessaline-cli --layout / without: %.3f on the clock, %.3f in processor time\n",
+                tools[1].best / tools[0].best, tools[1].leastCpu / tools[0].leastCpu);
+    std::printf("  pdftotext -layout / without:      %.3f on the clock, %.3f in processor time\n",
+                tools[3].best / tools[2].best, tools[3].leastCpu / tools[2].leastCpu);
+
+    ConverterPaths paths;
+    paths.locate();
+    ConverterSetup setup;
+    setup.service =
+        std::make_shared<WorkerPool>(QFileInfo(QStringLiteral(TESSALINE_CLI)).absolutePath() +
+                                         QStringLiteral("/tessaline-convert"),
+                                     1);
+    setup.paths = &paths;
+    setup.layout = true;
+    int same = 0;
+    QStringList differing;
+    for (const QString &file : corpus.files) {
+        const CheckedText converted = convertAndWait(setup, ConversionRequest(file));
+        QFile text(converted.textPath);
+        const QByteArray ours = text.open(QIODevice::ReadOnly) ? text.readAll() : QByteArray();
+        finishConversion(converted);
+        const QByteArray theirs =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
+                .output;
+        if (ours == theirs)
+            ++same;
+        else
+            differing << QFileInfo(file).fileName();
+    }
+    std::printf("  the workers' layout text is pdftotext -layout's, byte for byte: %d of %lld "
+                "files%s%s\n",
+                same, qlonglong(corpus.files.size()), differing.isEmpty() ? "" : "; not: ",
+                qPrintable(differing.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -518,6 +591,12 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
     const Corpus small = makeSmallCorpus(root + QStringLiteral("/small"), smallCount);
     const Corpus large = makeLongCorpus(root + QStringLiteral("/long"));
+    // LAYOUT=only: the page layout's cost alone.
+    if (qEnvironmentVariable("LAYOUT") == QStringLiteral("only")) {
+        compareLayout("small", small);
+        compareLayout("long", large);
+        return 0;
+    }
     const bool smallHolds = compare("small", small);
     const bool longHolds = compare("long", large);
     std::printf("\ntarget tessaline-cli <= 0.3 x pdfgrep -i on both corpora: %s\n\n",
@@ -546,5 +625,7 @@ int main(int argc, char *argv[]) {
     std::printf("window, small corpus, all lines: first run %.3f s, second run %.3f s, ratio "
                 "%.3f\n",
                 first, second, second / first);
+    compareLayout("small", small);
+    compareLayout("long", large);
     return 0;
 }

@@ -78,8 +78,8 @@ private Q_SLOTS:
         QFETCH(int, lastPage);
         QFETCH(QByteArray, language);
         QFETCH(bool, tellPages);
-        const Request written{text(pdfPath), "/tmp/out.txt", text(password), firstPage,
-                              lastPage,      text(language), tellPages};
+        const Request written{text(pdfPath),  "/tmp/out.txt", text(password), firstPage, lastPage,
+                              text(language), tellPages,      false,          {},        0};
         // Two in a row: the second begins where the first ends.
         const QByteArray bytes = bytesOf(WorkerProtocol::encodeRequest(written)).repeated(2);
         const Stream stream = streamOf(bytes);
@@ -105,37 +105,96 @@ private Q_SLOTS:
                                   PageRange::firstPages(100));
         request.ocrLanguage = QStringLiteral("eng");
         QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/tmp/t.txt"), true),
-                 QByteArray("12:/tmp/a b.pdf,10:/tmp/t.txt,2:pw,1:1,3:100,3:eng,1:1,"));
+                 QByteArray("12:/tmp/a b.pdf,10:/tmp/t.txt,2:pw,1:1,3:100,3:eng,1:1,0:,0:,1:0,"));
         request = ConversionRequest(QStringLiteral("/x.pdf"), QString(), PageRange::span(8, 15));
         QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/t")),
-                 QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,"));
+                 QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,0:,0:,1:0,"));
+        request.layout = true;
+        QCOMPARE(WorkerPool::encodeRequest(request, QStringLiteral("/t")),
+                 QByteArray("6:/x.pdf,2:/t,0:,1:8,2:15,0:,0:,1:1,0:,1:0,"));
+    }
+
+    // Version 3's fields: a text in the page's layout, a page's picture.
+    void newerFieldsReadAsWritten() {
+        Request written;
+        written.pdfPath = "/tmp/a.pdf";
+        written.textPath = "/tmp/words.txt";
+        written.firstPage = 3;
+        written.layout = true;
+        written.imagePath = "/tmp/page,3:.ppm";
+        written.dpi = 144;
+        const Stream stream = streamOf(bytesOf(WorkerProtocol::encodeRequest(written)));
+        QVERIFY(stream);
+        Request read;
+        QVERIFY(WorkerProtocol::readRequest(stream.get(), read));
+        QCOMPARE(read.firstPage, 3);
+        QVERIFY(read.layout);
+        QCOMPARE(read.imagePath, written.imagePath);
+        QCOMPARE(read.dpi, 144);
+    }
+
+    void pageWordLines_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain") << QByteArray("Invoice");
+        QTest::newRow("spaces and digits") << QByteArray("12 34");
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void pageWordLines() {
+        QFETCH(QByteArray, text);
+        const WorkerProtocol::PageWord word{12.345, 0.5, 1234.5, 77.0, 4, text.toStdString()};
+        std::string line = WorkerProtocol::pageWordLine(word);
+        QVERIFY(line.size() > 1 && line.back() == '\n');
+        line.pop_back();
+        WorkerProtocol::PageWord read;
+        QVERIFY(WorkerProtocol::readPageWordLine(line, read));
+        QCOMPARE(read.xMin, 12.35);
+        QCOMPARE(read.yMin, 0.5);
+        QCOMPARE(read.xMax, 1234.5);
+        QCOMPARE(read.yMax, 77.0);
+        QCOMPARE(read.line, 4);
+        QCOMPARE(bytesOf(read.text), text);
+        QVERIFY(!WorkerProtocol::readPageWordLine("12 x 3 4 0 word", read));
+        QVERIFY(!WorkerProtocol::readPageWordLine("1 2 3", read));
     }
 
     void malformedRequestsAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray rest = field("/t.txt") + field("") + field("1") + field("0");
-        const QByteArray whole = field("/a.pdf") + rest + field("") + field("");
+        // The fields version 3 added: the layout flag, the image path and its resolution.
+        const QByteArray tail = field("") + field("") + field("0");
+        const QByteArray whole = field("/a.pdf") + rest + field("") + field("") + tail;
         QTest::newRow("nothing") << QByteArray();
         QTest::newRow("cut short") << whole.chopped(1);
         QTest::newRow("no length") << ":," + whole;
-        QTest::newRow("length past its bytes") << "7:/a.pdf," + rest + field("") + field("");
-        QTest::newRow("no comma") << "6:/a.pdf;" + rest + field("") + field("");
+        QTest::newRow("length past its bytes") << "7:/a.pdf," + rest + field("") + field("") + tail;
+        QTest::newRow("no comma") << "6:/a.pdf;" + rest + field("") + field("") + tail;
         QTest::newRow("ten digits of length")
-            << "0000000006:/a.pdf," + rest + field("") + field("");
+            << "0000000006:/a.pdf," + rest + field("") + field("") + tail;
         QTest::newRow("field too long")
             << field(QByteArray(qsizetype(WorkerProtocol::MaxFieldBytes) + 1, 'a')) + rest +
-                   field("") + field("");
+                   field("") + field("") + tail;
         QTest::newRow("page not a number") << field("/a.pdf") + field("/t.txt") + field("") +
-                                                  field("1a") + field("0") + field("") + field("");
+                                                  field("1a") + field("0") + field("") + field("") +
+                                                  tail;
         QTest::newRow("page negative") << field("/a.pdf") + field("/t.txt") + field("") +
-                                              field("-1") + field("0") + field("") + field("");
+                                              field("-1") + field("0") + field("") + field("") +
+                                              tail;
         QTest::newRow("page empty") << field("/a.pdf") + field("/t.txt") + field("") + field("") +
-                                           field("0") + field("") + field("");
+                                           field("0") + field("") + field("") + tail;
         QTest::newRow("page of ten digits") << field("/a.pdf") + field("/t.txt") + field("") +
                                                    field("1234567890") + field("0") + field("") +
-                                                   field("");
+                                                   field("") + tail;
         QTest::newRow("flag neither 1 nor empty")
-            << field("/a.pdf") + rest + field("") + field("2");
+            << field("/a.pdf") + rest + field("") + field("2") + tail;
+        QTest::newRow("layout flag neither 1 nor empty")
+            << field("/a.pdf") + rest + field("") + field("") + field("0") + field("") + field("0");
+        QTest::newRow("resolution not a number") << field("/a.pdf") + rest + field("") + field("") +
+                                                        field("") + field("/p.ppm") +
+                                                        field("96dpi");
+        // Seven fields, as a worker of version 2 was sent, followed by the next request: its
+        // fields would be read as the flag, the image path and the resolution.
+        QTest::newRow("seven fields") << field("/a.pdf") + rest + field("") + field("") + whole;
         // Six fields, as a worker of two versions ago was sent, followed by the next request:
         // its path would be read as the flag.
         QTest::newRow("six fields") << field("/a.pdf") + rest + field("") + whole;
@@ -239,6 +298,8 @@ private Q_SLOTS:
             << int(Status::OcrLanguageMissing) << pdf << ConversionFailure::OcrUnavailable;
         QTest::newRow("no pages") << int(Status::EmptyPageRange) << pdf
                                   << ConversionFailure::NoPages;
+        QTest::newRow("no page pictures")
+            << int(Status::NoPageImages) << pdf << ConversionFailure::NotStarted;
         QTest::newRow("not opened, damaged")
             << WorkerProtocol::openFailed(3) << pdf << ConversionFailure::Damaged;
         QTest::newRow("not opened, not a PDF")
@@ -249,7 +310,7 @@ private Q_SLOTS:
             << WorkerProtocol::openFailed(1) << QStringLiteral("/nonexistent/x.pdf")
             << ConversionFailure::Missing;
         // No worker of this protocol answers so: it is out of step.
-        for (const int unknown : {1, 5, 98})
+        for (const int unknown : {1, 6, 98})
             QTest::newRow(qPrintable(QStringLiteral("unknown %1").arg(unknown)))
                 << unknown << pdf << ConversionFailure::Crashed;
     }

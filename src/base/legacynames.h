@@ -54,6 +54,8 @@ inline const QString BetweenIgnoreAccents = QStringLiteral("BetweenIgnoreAccents
 // "Read scanned pages with OCR", 0 or 1, and its Tesseract language ("eng").
 inline const QString Ocr = QStringLiteral("Ocr");
 inline const QString OcrLanguage = QStringLiteral("OcrLanguage");
+// "Keep the page layout (columns side by side)", 0 (the default) or 1.
+inline const QString KeepPageLayout = QStringLiteral("KeepPageLayout");
 } // namespace SettingKeys
 
 // Object names of the controls.

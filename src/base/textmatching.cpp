@@ -165,6 +165,35 @@ bool TextMatcher::matchesPrepared(const QString &preparedLine) const {
     return preparedLine.contains(m_needle);
 }
 
+std::vector<std::pair<qsizetype, qsizetype>>
+TextMatcher::matchSpans(const QString &preparedLine) const {
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    if (!m_problem.isEmpty())
+        return spans;
+    if (m_useExpression) {
+        for (QRegularExpressionMatchIterator found = m_expression.globalMatch(preparedLine);
+             found.hasNext();) {
+            const QRegularExpressionMatch match = found.next();
+            if (match.capturedLength() > 0)
+                spans.emplace_back(match.capturedStart(), match.capturedEnd());
+        }
+        return spans;
+    }
+    if (m_needle.isEmpty())
+        return spans;
+    for (qsizetype at = preparedLine.indexOf(m_needle); at >= 0;) {
+        const qsizetype end = at + m_needle.size();
+        if (!m_options.wholeWords || (!isWordCharacter(codeBefore(preparedLine, at)) &&
+                                      !isWordCharacter(codeAt(preparedLine, end)))) {
+            spans.emplace_back(at, end);
+            at = preparedLine.indexOf(m_needle, end);
+        } else {
+            at = preparedLine.indexOf(m_needle, at + 1);
+        }
+    }
+    return spans;
+}
+
 bool TextMatcher::containsWholeWord(const QString &preparedLine) const {
     if (m_needle.isEmpty())
         return false;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
 #include <vector>
 
 // How a search text is compared with a line. With every option off, letter case is ignored by
@@ -58,6 +59,9 @@ public:
     QString prepared(const QString &line) const;
     bool matchesPrepared(const QString &preparedLine) const;
     bool matches(const QString &line) const { return matchesPrepared(prepared(line)); }
+    // Where the text is in a prepared line: each match's start and end (past its last unit),
+    // in order and apart, as matchesPrepared() finds them. An empty match counts for none.
+    std::vector<std::pair<qsizetype, qsizetype>> matchSpans(const QString &preparedLine) const;
 
 private:
     bool containsWholeWord(const QString &preparedLine) const;

@@ -5,6 +5,7 @@
 #include "cli/consoleprompts.h"
 #include "cli/mergeinput.h"
 #include "cli/outputwatch.h"
+#include "cli/pageimagecommand.h"
 #include "cli/progressline.h"
 #include "cli/rowprinter.h"
 #include "cli/shardrun.h"
@@ -247,6 +248,9 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return *status;
     if (options.shard.merge)
         return mergeShardOutputs(options, out, err);
+
+    if (options.pageImage)
+        return writePageImage(*options.pageImage, options, out, err);
 
     // Ctrl-C, SIGTERM, SIGHUP: stop the run or preview, end the conversions under way, keep
     // the rows. A list being read stops too: its read is interrupted, and it looks for the

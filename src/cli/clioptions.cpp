@@ -95,6 +95,11 @@ public:
                        "such as eng or deu (several joined by +); implies --ocr. Default: the "
                        "user's language where installed, else English."),
         QStringLiteral("LANG")};
+    const QCommandLineOption layout{
+        QStringLiteral("layout"),
+        QStringLiteral("Keep the page layout (columns side by side): convert as pdftotext "
+                       "-layout does, so that a table's row, a label and its value, stay on one "
+                       "line.")};
 
     const QCommandLineOption filesFrom{
         QStringLiteral("files-from"),
@@ -208,6 +213,26 @@ public:
                        "(--scan, --files-from, --list) or output option (--json, --jsonl, "
                        "--clipboard-text, --save-spaced, --save-comma) goes with it."),
         QStringLiteral("PDF")};
+    const QCommandLineOption pageImage{
+        QStringLiteral("page-image"),
+        QStringLiteral("Write page PAGE of the one PDF given as a PNG picture to the file of "
+                       "--output, and exit without a run."),
+        QStringLiteral("PAGE")};
+    const QCommandLineOption highlight{
+        QStringLiteral("highlight"),
+        QStringLiteral("With --page-image: highlight every occurrence of TEXT on the page, "
+                       "matched as --match-case, --whole-words, --regex and --fold say."),
+        QStringLiteral("TEXT")};
+    const QCommandLineOption dpi{
+        QStringLiteral("dpi"),
+        QStringLiteral("With --page-image: the picture's resolution, in pixels per inch "
+                       "(default %1).")
+            .arg(PageImageOptions::DefaultDpi),
+        QStringLiteral("N")};
+    const QCommandLineOption output{
+        QStringList{QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("With --page-image: the PNG file to write (replacing FILE)."),
+        QStringLiteral("FILE")};
     const QCommandLineOption quiet{
         QStringLiteral("quiet"),
         QStringLiteral("Show no progress line, also when standard error is a terminal.")};
@@ -247,7 +272,7 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
     parser.addOption(version);
     parser.addOptions({sourceColumn, pageColumn, keepDuplicates, passwordFile, jobs, converter,
                        converterProgram, cache, cacheDir, cacheLimit, timeout, memoryLimit, ocr,
-                       ocrLanguage});
+                       ocrLanguage, layout});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("PDF files to read; a folder adds every file in "
                                                 "it and its sub-folders. Optional with --scan, "
@@ -259,6 +284,7 @@ CommandLine::CommandLine() : help(parser.addHelpOption()) {
                        matchCase, wholeWords, regex, fold});
     parser.addOptions({json, jsonLines, saveSpaced, saveComma, clipboardText, preview, quiet});
     parser.addOptions({shard, merge});
+    parser.addOptions({pageImage, highlight, dpi, output});
 }
 
 // Each reader below says a usage error on err and gives its exit status, or std::nullopt when
@@ -389,6 +415,7 @@ std::optional<int> readConversion(const CommandLine &line, CliOptions &options, 
     if (parser.isSet(line.converterProgram))
         settings.converterProgram = parser.value(line.converterProgram);
     settings.keepText = parser.isSet(line.cacheDir) || parser.isSet(line.cache);
+    settings.layout = parser.isSet(line.layout);
     if (parser.isSet(line.cacheDir))
         settings.cacheFolder = parser.value(line.cacheDir);
 
@@ -485,6 +512,48 @@ std::optional<int> readOutput(const CommandLine &line, CliOptions &options, QTex
     return std::nullopt;
 }
 
+// --page-image and its options; the page's PDF is the one PATH.
+std::optional<int> readPageImage(const CommandLine &line, CliOptions &options, QTextStream &err) {
+    const QCommandLineParser &parser = line.parser;
+    if (!parser.isSet(line.pageImage)) {
+        for (const QCommandLineOption *option : {&line.highlight, &line.dpi, &line.output}) {
+            if (parser.isSet(*option))
+                return usageError(
+                    QStringLiteral("--%1 goes with --page-image").arg(option->names().constLast()),
+                    err);
+        }
+        return std::nullopt;
+    }
+    PageImageOptions page;
+    bool ok = false;
+    page.page = line.lastValue(line.pageImage).toInt(&ok);
+    if (!ok || page.page < 1)
+        return usageError(QStringLiteral("--page-image takes a page number from 1"), err);
+    if (parser.isSet(line.dpi)) {
+        page.dpi = line.lastValue(line.dpi).toInt(&ok);
+        if (!ok || page.dpi < WorkerPool::MinPageDpi || page.dpi > WorkerPool::MaxPageDpi)
+            return usageError(QStringLiteral("--dpi takes a whole number from %1 to %2")
+                                  .arg(WorkerPool::MinPageDpi)
+                                  .arg(WorkerPool::MaxPageDpi),
+                              err);
+    }
+    page.outputPath = line.lastValue(line.output);
+    if (page.outputPath.isEmpty())
+        return usageError(QStringLiteral("--page-image needs --output FILE"), err);
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() != 1)
+        return usageError(QStringLiteral("--page-image takes one PDF"), err);
+    page.pdfPath = paths.constFirst();
+    page.highlight = line.lastValue(line.highlight);
+    if (!page.highlight.isEmpty()) {
+        const QString wrong = TextMatcher(page.highlight, options.matching).problem();
+        if (!wrong.isEmpty())
+            return usageError(QStringLiteral("--highlight: ") + wrong, err);
+    }
+    options.pageImage = page;
+    return std::nullopt;
+}
+
 // The list is checked only for a run: a preview builds none.
 std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextStream &err) {
     const QCommandLineParser &parser = line.parser;
@@ -497,6 +566,8 @@ std::optional<int> readList(const CommandLine &line, CliOptions &options, QTextS
     list.removeContaining = parser.values(line.removeContaining);
     list.removeNotContaining = parser.values(line.removeNotContaining);
     list.printList = parser.isSet(line.list);
+    if (options.pageImage)
+        return std::nullopt;
     // "--extension .pdf" names the same files as "--extension pdf".
     if (list.extension.startsWith(QLatin1Char('.')))
         list.extension.remove(0, 1);
@@ -581,7 +652,8 @@ std::optional<int> readCommandLine(const QStringList &arguments, CliOptions &opt
     options.keepDuplicates = parser.isSet(line.keepDuplicates);
     if (const std::optional<QString> problem = readShardOptions(parser, options.shard))
         return usageError(*problem, err);
-    for (const auto read : {readMode, readConversion, readPasswordFile, readOutput, readList}) {
+    for (const auto read :
+         {readMode, readConversion, readPasswordFile, readOutput, readPageImage, readList}) {
         // A merge reads its rows' options from the shards' outputs, and only prints.
         if (options.shard.merge && read != readOutput)
             continue;

@@ -5,6 +5,7 @@
 #include "cli/modeoptions.h"
 #include "cli/outputoptions.h"
 #include "cli/shardoptions.h"
+#include "cli/pageimagecommand.h"
 #include "conversion/conversionsettings.h"
 
 #include <QString>
@@ -30,6 +31,8 @@ struct CliOptions {
     // one.
     std::optional<QString> password;
     QString previewPath; // --preview: the PDF whose preview replaces the run; empty for a run
+    // --page-image: the page written as a picture in place of a run.
+    std::optional<PageImageOptions> pageImage;
     bool sourceColumn = false;
     bool pageColumn = false;
     bool keepDuplicates = false;

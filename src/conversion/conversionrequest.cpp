@@ -51,6 +51,8 @@ QStringList pageArguments(const PageRange &pages) {
 
 QString commandLineFor(const QString &converterPath, const ConversionRequest &request) {
     QString line = quoted(converterPath);
+    if (request.layout)
+        line += QStringLiteral(" -layout");
     const QStringList pages = pageArguments(request.pages);
     if (!request.password.isEmpty())
         line += QStringLiteral(" -opw ") + quoted(request.password) + QLatin1Char(' ');
@@ -63,6 +65,8 @@ QString commandLineFor(const QString &converterPath, const ConversionRequest &re
 
 QStringList converterArguments(const ConversionRequest &request, const QString &textPath) {
     QStringList arguments;
+    if (request.layout)
+        arguments << QStringLiteral("-layout");
     if (!request.password.isEmpty()) {
         // The owner password alone makes the converter refuse a correct user password.
         const QString password = formatPassword(request.password);

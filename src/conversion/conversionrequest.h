@@ -55,6 +55,23 @@ struct ConversionRequest {
     // Someone waits for it now (a preview): it goes ahead of the conversions queued before it,
     // also of a run's files read ahead.
     bool urgent = false;
+    // The text keeps the page's physical layout (pdftotext -layout): the columns of a printed
+    // row side by side on one line, spaced as on the page.
+    bool layout = false;
+};
+
+// One page to draw, with its words, for the page view and the command line's --page-image.
+struct PagePictureRequest {
+    QString pdfPath;
+    QString password; // empty: none
+    int page = 1;     // from 1
+    double dpi = 96;  // pixels per inch of the picture
+    // The words listed in the order of a text in the page's layout (see ConversionRequest), so
+    // that a row of such a text is found as it reads.
+    bool layout = false;
+    // A page with too little text of its own gives the words OCR reads in this language, and
+    // its picture; empty: no OCR.
+    QString ocrLanguage;
 };
 
 // The command line as the converter's users know it, for display: quoted paths, the password

@@ -11,6 +11,16 @@
 
 #include <csignal>
 
+quint64 ConversionService::startPagePicture(const PagePictureRequest &request,
+                                            const QString &imagePath, const QString &wordsPath) {
+    Q_UNUSED(request)
+    Q_UNUSED(imagePath)
+    Q_UNUSED(wordsPath)
+    const quint64 ticket = newTicket();
+    complete(ticket, ConversionFailure::NotStarted);
+    return ticket;
+}
+
 QByteArray programIdentity(const QString &path) {
     const QString found =
         path.contains(QLatin1Char('/')) ? path : QStandardPaths::findExecutable(path);

@@ -88,6 +88,12 @@ public:
     // without starting anything; empty when the converter has no such name (then nothing it
     // fails on is remembered).
     virtual QByteArray converterIdentity() const { return {}; }
+    // Queues the drawing of one page: its picture (a binary PPM, see PagePicture) goes to
+    // imagePath and its words (see readPageWords) to wordsPath, and the document's page count
+    // comes through pagesCounted first. It ends as not started where the converter draws no
+    // pages, as pdftotext processes do not.
+    virtual quint64 startPagePicture(const PagePictureRequest &request, const QString &imagePath,
+                                     const QString &wordsPath);
 
 Q_SIGNALS:
     void finished(quint64 ticket);

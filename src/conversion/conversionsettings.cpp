@@ -18,6 +18,7 @@ ConversionSettings storedConversionSettings(const SettingsStore &store) {
     settings.memoryLimitMegabytes = ConversionSettings::MemoryLimitRange.clamped(
         store.getNumber(SettingKeys::MemoryLimit, settings.memoryLimitMegabytes));
     settings.keepText = store.getNumber(SettingKeys::KeepConvertedText, 1) == 1;
+    settings.layout = store.getNumber(SettingKeys::KeepPageLayout, 0) == 1;
     settings.cacheLimitMegabytes = ConversionSettings::CacheLimitRange.clamped(
         store.getNumber(SettingKeys::CacheLimit, settings.cacheLimitMegabytes));
     return settings;
@@ -61,5 +62,6 @@ ConverterSetup makeConverterSetup(const ConversionSettings &settings, ConverterP
     }
     if (settings.usesWorkers())
         setup.ocrLanguage = settings.ocrLanguage;
+    setup.layout = settings.layout;
     return setup;
 }

@@ -67,6 +67,8 @@ struct ConversionSettings {
     int cacheLimitMegabytes = DefaultCacheLimitMegabytes;
     // The language scanned pages are read in by OCR, which only the workers have; empty: none.
     QString ocrLanguage;
+    // "Keep the page layout (columns side by side)": texts in the page's physical layout.
+    bool layout = false;
 
     // True when the workers are asked for: chosen, and no other program named.
     bool usesWorkers() const { return converter == Converter::Workers && !converterProgram; }

@@ -78,6 +78,12 @@ public:
             return service->startCountingPages(request, textPath);
         return start(request, textPath);
     }
+    quint64 startPagePicture(const PagePictureRequest &request, const QString &imagePath,
+                             const QString &wordsPath) override {
+        if (ConversionService *service = settle())
+            return service->startPagePicture(request, imagePath, wordsPath);
+        return ConversionService::startPagePicture(request, imagePath, wordsPath);
+    }
     void cancel(quint64 ticket) override {
         if (m_service)
             m_service->cancel(ticket);

@@ -35,6 +35,7 @@ int JobConversions::start(const ConversionRequest &request) {
     entry.request = request;
     if (entry.request.ocrLanguage.isEmpty())
         entry.request.ocrLanguage = m_setup.ocrLanguage;
+    entry.request.layout = entry.request.layout || m_setup.layout;
     entry.textPath = m_setup.paths ? m_setup.paths->newTextPath() : QString();
     // A pipe or a device would keep the converter waiting for ever; a folder, a missing file or
     // one this user cannot read would fail in it, and say less about why. Without a private

@@ -25,6 +25,8 @@ struct ConverterSetup {
     TextCache *cache = nullptr;      // texts converted before; none when null
     // The language scanned pages are read in by OCR (only the workers have OCR); empty: none.
     QString ocrLanguage;
+    // Every text in the page's physical layout (see ConversionRequest::layout).
+    bool layout = false;
     // A whole document longer than this many pages is converted as ranges of pages by several
     // converters at once, where the service has several that convert ranges (0: never).
     int pagesPerRange = DefaultPagesPerRange;

@@ -519,6 +519,10 @@ QByteArray TextCache::keyFor(const ConversionRequest &request) {
     // language; the keys of texts without OCR stay as they were.
     if (!request.ocrLanguage.isEmpty())
         hash.addData(QByteArray("\0ocr:", 5) + request.ocrLanguage.toUtf8());
+    // So is a text in the page's layout; the failures the cache remembers are keyed by this key
+    // too, so they stay apart as well.
+    if (request.layout)
+        hash.addData(QByteArrayView("\0layout", 7));
     // The password only as a digest, and never for the disk (see store()).
     hash.addData(QCryptographicHash::hash(request.password.toUtf8(), QCryptographicHash::Sha256));
     return hash.result();

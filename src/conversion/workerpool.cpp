@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -83,8 +84,36 @@ QByteArray WorkerPool::encodeRequest(const ConversionRequest &request, const QSt
     fields.lastPage = request.pages.last();
     fields.ocrLanguage = request.ocrLanguage.toUtf8().toStdString();
     fields.tellPages = tellPages;
+    fields.layout = request.layout;
     const std::string encoded = WorkerProtocol::encodeRequest(fields);
     return QByteArray(encoded.data(), qsizetype(encoded.size()));
+}
+
+QByteArray WorkerPool::encodePageRequest(const PagePictureRequest &request,
+                                         const QString &imagePath, const QString &wordsPath) {
+    WorkerProtocol::Request fields;
+    fields.pdfPath = QFile::encodeName(request.pdfPath).toStdString();
+    fields.textPath = QFile::encodeName(wordsPath).toStdString();
+    fields.password = formatPassword(request.password).toUtf8().toStdString();
+    fields.firstPage = std::max(1, request.page);
+    fields.lastPage = fields.firstPage;
+    fields.ocrLanguage = request.ocrLanguage.toUtf8().toStdString();
+    fields.tellPages = true;
+    fields.layout = request.layout;
+    fields.imagePath = QFile::encodeName(imagePath).toStdString();
+    static_assert(MinPageDpi == WorkerProtocol::MinImageDpi &&
+                  MaxPageDpi == WorkerProtocol::MaxImageDpi);
+    fields.dpi = std::clamp(int(std::lround(request.dpi)), MinPageDpi, MaxPageDpi);
+    const std::string encoded = WorkerProtocol::encodeRequest(fields);
+    return QByteArray(encoded.data(), qsizetype(encoded.size()));
+}
+
+quint64 WorkerPool::startPagePicture(const PagePictureRequest &request, const QString &imagePath,
+                                     const QString &wordsPath) {
+    const quint64 ticket = newTicket();
+    m_queue.prepend({ticket, encodePageRequest(request, imagePath, wordsPath), request.pdfPath});
+    dispatch();
+    return ticket;
 }
 
 ConversionFailure WorkerPool::failureFor(int status, const QString &pdfPath) {
@@ -98,6 +127,9 @@ ConversionFailure WorkerPool::failureFor(int status, const QString &pdfPath) {
         return ConversionFailure::OutOfMemory;
     case Status::OcrLanguageMissing:
         return ConversionFailure::OcrUnavailable;
+    // Only a page's picture is answered so: this worker cannot draw pages.
+    case Status::NoPageImages:
+        return ConversionFailure::NotStarted;
     case Status::EmptyPageRange:
         return ConversionFailure::NoPages;
     case Status::OpenFailed:

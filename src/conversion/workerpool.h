@@ -56,10 +56,19 @@ public:
     QByteArray converterIdentity() const override { return identityOf(m_workerPath); }
     quint64 startFirst(const ConversionRequest &request, const QString &textPath) override;
     quint64 startCountingPages(const ConversionRequest &request, const QString &textPath) override;
+    // Ahead of the conversions waiting: someone looks at the page.
+    quint64 startPagePicture(const PagePictureRequest &request, const QString &imagePath,
+                             const QString &wordsPath) override;
 
     // One request as the worker reads it.
     static QByteArray encodeRequest(const ConversionRequest &request, const QString &textPath,
                                     bool tellPages = false);
+    // The resolutions a page's picture may be drawn at, in pixels per inch.
+    static constexpr int MinPageDpi = 18;
+    static constexpr int MaxPageDpi = 1200;
+    // One request for a page's picture as the worker reads it.
+    static QByteArray encodePageRequest(const PagePictureRequest &request, const QString &imagePath,
+                                        const QString &wordsPath);
     // How a conversion of pdfPath ended that the worker answered with status; Crashed for a
     // status the protocol does not know.
     static ConversionFailure failureFor(int status, const QString &pdfPath);

@@ -3,6 +3,10 @@
 // other, so a run does not pay for a process start per file. Asked to, it reads the pages that
 // carry no text (scanned pages) with Tesseract's OCR.
 //
+// In layout mode the text keeps the page's physical layout, as pdftotext -layout gives it. Asked
+// for a page's picture, it draws the page with poppler's renderer and lists the page's words with
+// their boxes (see workerprotocol.h).
+//
 // Usage: tessaline-convert [--memory-limit MEGABYTES] [--time-limit SECONDS]
 //        tessaline-convert --check       (prints the protocol it speaks and exits 0: it runs
 //                                          here)
@@ -30,11 +34,14 @@
 #include <PDFDoc.h>
 #include <TextOutputDev.h>
 #include <goo/GooString.h>
-#if defined(TESSALINE_OCR)
+#if defined(TESSALINE_PAGE_IMAGES)
 #include <SplashOutputDev.h>
-#include <leptonica/allheaders.h>
 #include <splash/SplashBitmap.h>
+#endif
+#if defined(TESSALINE_OCR)
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 #endif
 
 #include <algorithm>
@@ -78,6 +85,8 @@ volatile std::sig_atomic_t converting = 0;
 // The text file the conversion under way made, removed when the worker has to go mid-way. A
 // file that was there before (a device, say) is never removed.
 char createdTextPath[4096] = {};
+// The same for the picture a page request made.
+char createdImagePath[4096] = {};
 
 // Set when the picture library under Tesseract could not allocate during this conversion.
 volatile std::sig_atomic_t allocationFailed = 0;
@@ -105,6 +114,8 @@ void answerOutOfMemory() {
     if (converting) {
         if (createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
+        if (createdImagePath[0] != '\0')
+            ::unlink(createdImagePath);
         answer(WorkerProtocol::statusLine(int(Status::OutOfMemory)));
     }
     ::_exit(int(Status::OutOfMemory));
@@ -217,6 +228,19 @@ bool hasTooLittleText(const std::string &text) {
     }
     return true;
 }
+
+#if defined(TESSALINE_PAGE_IMAGES)
+// Poppler's renderer for the document, on white paper, in grey (for OCR) or in colour.
+std::unique_ptr<SplashOutputDev> makeRenderer(PDFDoc &doc, SplashColorMode mode) {
+    SplashColor paper;
+    paper[0] = paper[1] = paper[2] = 0xFF;
+    auto renderer = std::make_unique<SplashOutputDev>(mode, 1, false, paper);
+    renderer->setFontAntialias(true);
+    renderer->setVectorAntialias(true);
+    renderer->startDoc(&doc);
+    return renderer;
+}
+#endif
 
 #if defined(TESSALINE_OCR)
 
@@ -535,6 +559,52 @@ public:
 
     // What Tesseract reads on the page, drawn with the document's renderer; empty for nothing.
     std::string read(SplashOutputDev &renderer, PDFDoc &doc, int page) {
+        if (!show(renderer, doc, page))
+            return {};
+        const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+        m_api->Clear();
+        // What was read after a failed allocation may miss a part of the page.
+        if (allocationFailed)
+            throw std::bad_alloc();
+        return text ? std::string(text.get()) : std::string();
+    }
+
+    // The words Tesseract reads on the page with their boxes in points, as the converter's own
+    // words have them; empty for none.
+    std::vector<WorkerProtocol::PageWord> readWords(SplashOutputDev &renderer, PDFDoc &doc,
+                                                    int page) {
+        std::vector<WorkerProtocol::PageWord> words;
+        double dpi = 0;
+        if (!show(renderer, doc, page, &dpi) || m_api->Recognize(nullptr) != 0) {
+            m_api->Clear();
+            return words;
+        }
+        const double toPoints = 72 / dpi;
+        const std::unique_ptr<tesseract::ResultIterator> word(m_api->GetIterator());
+        int line = -1;
+        if (word) {
+            do {
+                if (word->Empty(tesseract::RIL_WORD))
+                    continue;
+                if (line < 0 || word->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+                    ++line;
+                int left = 0, top = 0, right = 0, bottom = 0;
+                const std::unique_ptr<char[]> text(word->GetUTF8Text(tesseract::RIL_WORD));
+                if (!text || !word->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+                    continue;
+                words.push_back({left * toPoints, top * toPoints, right * toPoints,
+                                 bottom * toPoints, line, text.get()});
+            } while (word->Next(tesseract::RIL_WORD));
+        }
+        m_api->Clear();
+        if (allocationFailed)
+            throw std::bad_alloc();
+        return words;
+    }
+
+private:
+    // Draws the page for Tesseract and hands it the picture; false when there is none to read.
+    bool show(SplashOutputDev &renderer, PDFDoc &doc, int page, double *usedDpi = nullptr) {
         const double widthInches = doc.getPageMediaWidth(page) / 72;
         const double heightInches = doc.getPageMediaHeight(page) / 72;
         double dpi = OcrDpi;
@@ -553,19 +623,15 @@ public:
         if (bitmap && !bitmap->getDataPtr())
             throw std::bad_alloc();
         if (!bitmap || bitmap->getWidth() < 3 || bitmap->getHeight() < 3)
-            return {};
+            return false;
         m_api->SetImage(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), 1,
                         bitmap->getRowSize());
         m_api->SetSourceResolution(int(dpi));
-        const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
-        m_api->Clear();
-        // What was read after a failed allocation may miss a part of the page.
-        if (allocationFailed)
-            throw std::bad_alloc();
-        return text ? std::string(text.get()) : std::string();
+        if (usedDpi)
+            *usedDpi = dpi;
+        return true;
     }
 
-private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     std::string m_language;
 };
@@ -594,10 +660,10 @@ class Recogniser {};
 // Writes the pages one at a time, reading with OCR those with too little text of their own.
 // The other pages come out byte for byte as without OCR: the same output device draws them.
 // Answers OcrLanguageMissing when Tesseract cannot load the language.
-int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
+int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, bool layout, TextFile &out,
                         const std::string &ocrLanguage, Recogniser &recogniser) {
     std::string page;
-    TextOutputDev textOut(collectText, &page, false, 0, false, false);
+    TextOutputDev textOut(collectText, &page, layout, 0, false, false);
     if (!textOut.isOk())
         return int(Status::TextNotWritten);
     textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
@@ -612,14 +678,8 @@ int convertPagesWithOcr(PDFDoc &doc, int firstPage, int lastPage, TextFile &out,
             if (!recogniser.use(ocrLanguage))
                 return int(Status::OcrLanguageMissing);
             tellOcrPage(number, lastPage);
-            if (!renderer) {
-                SplashColor paper;
-                paper[0] = 0xFF;
-                renderer = std::make_unique<SplashOutputDev>(splashModeMono8, 1, false, paper);
-                renderer->setFontAntialias(true);
-                renderer->setVectorAntialias(true);
-                renderer->startDoc(&doc);
-            }
+            if (!renderer)
+                renderer = makeRenderer(doc, splashModeMono8);
             if (std::string read = asPageText(recogniser.read(*renderer, doc, number));
                 !read.empty())
                 page = std::move(read);
@@ -643,12 +703,9 @@ int pageCount(PDFDoc &doc) {
     return doc.isLinearized() ? std::min(stated, doc.getCatalog()->getNumPages()) : stated;
 }
 
-int convert(const std::string &pdfPath, const std::string &textPath, const std::string &password,
-            int firstPage, int lastPage, const std::string &ocrLanguage, bool tellPages,
-            Recogniser &recogniser) {
-    // "-" would send the text to the answer channel; anything but a path is refused.
-    if (textPath.empty() || textPath == "-")
-        return int(Status::TextNotWritten);
+// Opens the document; its status (see openFailed) when it cannot be opened.
+std::unique_ptr<PDFDoc> openDocument(const std::string &pdfPath, const std::string &password,
+                                     int &status) {
     std::optional<GooString> ownerPassword;
     std::optional<GooString> userPassword;
     if (!password.empty()) {
@@ -659,44 +716,185 @@ int convert(const std::string &pdfPath, const std::string &textPath, const std::
     // local file directly.
     auto doc =
         std::make_unique<PDFDoc>(std::make_unique<GooString>(pdfPath), ownerPassword, userPassword);
-    if (!doc->isOk())
-        return WorkerProtocol::openFailed(doc->getErrorCode());
+    if (!doc->isOk()) {
+        status = WorkerProtocol::openFailed(doc->getErrorCode());
+        return nullptr;
+    }
+    return doc;
+}
+
+// Notes a file about to be made, so that it goes when the request fails or the worker must go.
+void noteCreated(const std::string &path, char (&created)[4096]) {
+    struct stat before {};
+    if (::lstat(path.c_str(), &before) != 0 && path.size() < sizeof created)
+        std::memcpy(created, path.c_str(), path.size() + 1);
+}
+
+int convert(const WorkerProtocol::Request &request, Recogniser &recogniser) {
+    const std::string &textPath = request.textPath;
+    // "-" would send the text to the answer channel; anything but a path is refused.
+    if (textPath.empty() || textPath == "-")
+        return int(Status::TextNotWritten);
+    int status = 0;
+    const std::unique_ptr<PDFDoc> doc = openDocument(request.pdfPath, request.password, status);
+    if (!doc)
+        return status;
     const int pages = pageCount(*doc);
-    if (tellPages)
+    if (request.tellPages)
         answer(WorkerProtocol::pageCountLine(pages));
+    int firstPage = request.firstPage;
+    int lastPage = request.lastPage;
     if (firstPage < 1)
         firstPage = 1;
     if (lastPage < 1 || lastPage > pages)
         lastPage = pages;
     if (lastPage < firstPage)
         return int(Status::EmptyPageRange);
-    struct stat before {};
-    const bool existed = ::lstat(textPath.c_str(), &before) == 0;
+    noteCreated(textPath, createdTextPath);
     TextFile out;
     out.file = std::fopen(textPath.c_str(), "wb");
     if (!out.file)
         return int(Status::TextNotWritten);
-    if (!existed && textPath.size() < sizeof createdTextPath)
-        std::memcpy(createdTextPath, textPath.c_str(), textPath.size() + 1);
-    if (ocrLanguage.empty()) {
-        TextOutputDev textOut(writeText, &out, false, 0, false, false);
+    if (request.ocrLanguage.empty()) {
+        TextOutputDev textOut(writeText, &out, request.layout, 0, false, false);
         if (!textOut.isOk()) {
             std::fclose(out.file);
             return int(Status::TextNotWritten);
         }
         textOut.setTextEOL(TextOutputDev::defaultEndOfLine());
         doc->displayPages(&textOut, firstPage, lastPage, 72, 72, 0, true, false, false);
-    } else if (const int status =
-                   convertPagesWithOcr(*doc, firstPage, lastPage, out, ocrLanguage, recogniser);
-               status != 0) {
+    } else if (const int failed = convertPagesWithOcr(*doc, firstPage, lastPage, request.layout,
+                                                      out, request.ocrLanguage, recogniser);
+               failed != 0) {
         std::fclose(out.file);
-        return status;
+        return failed;
     }
     const bool flushed = std::fflush(out.file) == 0 && !std::ferror(out.file);
     const bool closed = std::fclose(out.file) == 0;
     if (out.failed || !flushed || !closed)
         return int(Status::TextNotWritten);
     return 0;
+}
+
+#if defined(TESSALINE_PAGE_IMAGES)
+
+// The words of the page as the converter finds them, boxes in points: in reading order, or top
+// to bottom in layout mode, as the text has them.
+std::vector<WorkerProtocol::PageWord> pageWords(PDFDoc &doc, int page, bool layout) {
+    std::vector<WorkerProtocol::PageWord> words;
+    TextOutputDev textOut(nullptr, layout, 0, false, false, false);
+    if (!textOut.isOk())
+        return words;
+    doc.displayPage(&textOut, page, 72, 72, 0, true, false, false);
+    const std::unique_ptr<TextWordList> list = textOut.makeWordList();
+    const TextWord *previous = nullptr;
+    int line = -1;
+    for (int i = 0; list && i < list->getLength(); ++i) {
+        const TextWord *word = list->get(i);
+        // Each word knows the next on its line: a word that follows none starts a line.
+        if (!previous || previous->getNext() != word)
+            ++line;
+        previous = word;
+        WorkerProtocol::PageWord kept;
+        word->getBBox(&kept.xMin, &kept.yMin, &kept.xMax, &kept.yMax);
+        kept.line = line;
+        const std::unique_ptr<GooString> text(word->getText());
+        kept.text = text ? text->toStr() : std::string();
+        words.push_back(std::move(kept));
+    }
+    return words;
+}
+
+// Writes the bitmap as a binary PPM; false when it could not be written whole.
+bool writePicture(SplashBitmap &bitmap, const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
+    bool written = std::fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
+    const unsigned char *row = bitmap.getDataPtr();
+    for (int y = 0; written && y < height; ++y, row += bitmap.getRowSize())
+        written = std::fwrite(row, 3, size_t(width), file) == size_t(width);
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    return std::fclose(file) == 0 && written && flushed;
+}
+
+#endif
+
+// Draws one page into the request's image path and lists its words into its text path.
+int drawPage(const WorkerProtocol::Request &request, Recogniser &recogniser) {
+    if (request.textPath.empty() || request.textPath == "-" || request.imagePath == "-")
+        return int(Status::TextNotWritten);
+#if defined(TESSALINE_PAGE_IMAGES)
+    int status = 0;
+    const std::unique_ptr<PDFDoc> doc = openDocument(request.pdfPath, request.password, status);
+    if (!doc)
+        return status;
+    const int pages = pageCount(*doc);
+    if (request.tellPages)
+        answer(WorkerProtocol::pageCountLine(pages));
+    const int page = std::max(1, request.firstPage);
+    if (page > pages)
+        return int(Status::EmptyPageRange);
+    double dpi = std::clamp(request.dpi, WorkerProtocol::MinImageDpi, WorkerProtocol::MaxImageDpi);
+    const double widthInches = doc->getPageMediaWidth(page) / 72;
+    const double heightInches = doc->getPageMediaHeight(page) / 72;
+    if (widthInches > 0 && heightInches > 0)
+        dpi =
+            std::min(dpi, std::sqrt(WorkerProtocol::MaxImagePixels / (widthInches * heightInches)));
+    std::vector<WorkerProtocol::PageWord> words = pageWords(*doc, page, request.layout);
+#if defined(TESSALINE_OCR)
+    // A scanned page: the words OCR reads on it, when it reads any.
+    if (!request.ocrLanguage.empty()) {
+        std::string text;
+        for (const WorkerProtocol::PageWord &word : words)
+            text += word.text;
+        if (hasTooLittleText(text)) {
+            if (!recogniser.use(request.ocrLanguage))
+                return int(Status::OcrLanguageMissing);
+            tellOcrPage(page, page);
+            const std::unique_ptr<SplashOutputDev> grey = makeRenderer(*doc, splashModeMono8);
+            if (auto read = recogniser.readWords(*grey, *doc, page); !read.empty())
+                words = std::move(read);
+        }
+    }
+#else
+    (void)recogniser;
+    if (!request.ocrLanguage.empty())
+        return int(Status::OcrLanguageMissing);
+#endif
+    noteCreated(request.textPath, createdTextPath);
+    noteCreated(request.imagePath, createdImagePath);
+    std::string listed;
+    for (WorkerProtocol::PageWord &word : words) {
+        // From points to pixels of the picture.
+        const double scale = dpi / 72;
+        word.xMin *= scale;
+        word.yMin *= scale;
+        word.xMax *= scale;
+        word.yMax *= scale;
+        listed += WorkerProtocol::pageWordLine(word);
+    }
+    std::FILE *file = std::fopen(request.textPath.c_str(), "wb");
+    if (!file)
+        return int(Status::TextNotWritten);
+    const bool written = std::fwrite(listed.data(), 1, listed.size(), file) == listed.size();
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    if (std::fclose(file) != 0 || !written || !flushed)
+        return int(Status::TextNotWritten);
+    const std::unique_ptr<SplashOutputDev> renderer = makeRenderer(*doc, splashModeRGB8);
+    doc->displayPage(renderer.get(), page, dpi, dpi, 0, true, false, false);
+    SplashBitmap *bitmap = renderer->getBitmap();
+    if (bitmap && !bitmap->getDataPtr())
+        throw std::bad_alloc();
+    if (!bitmap || !writePicture(*bitmap, request.imagePath))
+        return int(Status::TextNotWritten);
+    return 0;
+#else
+    (void)recogniser;
+    return int(Status::NoPageImages);
+#endif
 }
 
 // Prints the languages Tesseract finds installed, one a line ("osd", which finds a page's
@@ -819,14 +1017,17 @@ int main(int argc, char *argv[]) {
         if (timeLimit > 0)
             ::alarm(unsigned(timeLimit + 2));
         try {
-            status = convert(request.pdfPath, request.textPath, request.password, request.firstPage,
-                             request.lastPage, request.ocrLanguage, request.tellPages, recogniser);
+            status = request.imagePath.empty() ? convert(request, recogniser)
+                                               : drawPage(request, recogniser);
         } catch (const std::bad_alloc &) {
             status = int(Status::OutOfMemory);
         }
         if (status != 0 && createdTextPath[0] != '\0')
             ::unlink(createdTextPath);
+        if (status != 0 && createdImagePath[0] != '\0')
+            ::unlink(createdImagePath);
         createdTextPath[0] = '\0';
+        createdImagePath[0] = '\0';
         ::alarm(0);
         converting = 0;
         answer(WorkerProtocol::statusLine(status));

@@ -1,5 +1,6 @@
 #include "convert/workerprotocol.h"
 
+#include <cmath>
 #include <optional>
 
 namespace WorkerProtocol {
@@ -91,19 +92,79 @@ std::string encodeRequest(const Request &request) {
     appendField(encoded, std::to_string(request.lastPage));
     appendField(encoded, request.ocrLanguage);
     appendField(encoded, request.tellPages ? "1" : "");
+    appendField(encoded, request.layout ? "1" : "");
+    appendField(encoded, request.imagePath);
+    appendField(encoded, std::to_string(request.dpi));
     return encoded;
 }
 
+namespace {
+// A flag field: "1" or empty.
+bool readFlagField(std::FILE *input, std::string &field, bool &value) {
+    if (!readField(input, field) || (field != "1" && !field.empty()))
+        return false;
+    value = field == "1";
+    return true;
+}
+} // namespace
+
 bool readRequest(std::FILE *input, Request &request) {
     std::string flag;
-    if (!readField(input, request.pdfPath) || !readField(input, request.textPath) ||
-        !readField(input, request.password) || !readNumberField(input, flag, request.firstPage) ||
-        !readNumberField(input, flag, request.lastPage) || !readField(input, request.ocrLanguage) ||
-        !readField(input, flag))
+    return readField(input, request.pdfPath) && readField(input, request.textPath) &&
+           readField(input, request.password) && readNumberField(input, flag, request.firstPage) &&
+           readNumberField(input, flag, request.lastPage) &&
+           readField(input, request.ocrLanguage) && readFlagField(input, flag, request.tellPages) &&
+           readFlagField(input, flag, request.layout) && readField(input, request.imagePath) &&
+           readNumberField(input, flag, request.dpi);
+}
+
+namespace {
+// Hundredths, rounded, as a whole number: words' boxes travel without a locale's decimal point.
+long long hundredths(double value) {
+    return std::llround(value * 100);
+}
+
+// A whole number, possibly negative, at the start of text; moves past it and one space.
+bool readWhole(std::string_view &text, long long &value) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++at;
+    const std::size_t digitsStart = at;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digitsStart < 15)
+        value = value * 10 + (text[at++] - '0');
+    if (at == digitsStart || at >= text.size() || text[at] != ' ')
         return false;
-    if (flag != "1" && !flag.empty())
-        return false;
-    request.tellPages = flag == "1";
+    if (negative)
+        value = -value;
+    text.remove_prefix(at + 1);
+    return true;
+}
+} // namespace
+
+std::string pageWordLine(const PageWord &word) {
+    std::string line =
+        std::to_string(hundredths(word.xMin)) + ' ' + std::to_string(hundredths(word.yMin)) + ' ' +
+        std::to_string(hundredths(word.xMax)) + ' ' + std::to_string(hundredths(word.yMax)) + ' ' +
+        std::to_string(word.line) + ' ';
+    for (const char c : word.text)
+        line += c == '\n' ? ' ' : c;
+    return line + '\n';
+}
+
+bool readPageWordLine(std::string_view line, PageWord &word) {
+    long long values[5] = {};
+    for (long long &value : values) {
+        if (!readWhole(line, value))
+            return false;
+    }
+    word.xMin = double(values[0]) / 100;
+    word.yMin = double(values[1]) / 100;
+    word.xMax = double(values[2]) / 100;
+    word.yMax = double(values[3]) / 100;
+    word.line = int(values[4]);
+    word.text = std::string(line);
     return true;
 }
 

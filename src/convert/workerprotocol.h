@@ -8,11 +8,17 @@
 // (or stops, where the workers were named) for any other: a request of another shape would be
 // read with its fields shifted. The workers from before the version was told print nothing; they
 // count as version 1, though their requests had five, six or seven fields (version 2 keeps the
-// last seven). Any change to the fields, their order or the answers takes a new version.
+// last seven; version 3 adds the layout flag and the page image's path and resolution). Any
+// change to the fields, their order or the answers takes a new version.
 //
 // Requests, binary-safe, on the worker's standard input: the fields of Request in their order,
 // each as <decimal length>":"<bytes>",". A page is a decimal number of at most nine digits; the
 // flag is "1" or empty. End of input, or a malformed request, ends the worker.
+//
+// A request with an image path asks for a picture of one page (firstPage) instead of a text: the
+// page drawn at the request's resolution goes to the image path as a binary PPM (P6), and the
+// page's words to the text path, one a line (see PageWordLine); OCR's words stand in for those of
+// a page with too little text when a language is given.
 //
 // Answers, on the worker's answer channel (its standard output as it found it; whatever the
 // libraries print goes to its standard error), one line each:
@@ -27,7 +33,7 @@
 
 namespace WorkerProtocol {
 
-constexpr int Version = 2;
+constexpr int Version = 3;
 // What a worker that prints nothing for --check speaks: every worker before the version.
 constexpr int Unversioned = 1;
 
@@ -43,7 +49,33 @@ struct Request {
     int lastPage = 0;        // 0: the last
     std::string ocrLanguage; // empty: no OCR; else Tesseract's name, such as "eng" or "eng+deu"
     bool tellPages = false;  // say the page count ("n") once the document is open
+    bool layout = false;     // the physical layout, as pdftotext -layout gives it
+    std::string imagePath;   // not empty: the picture of page firstPage goes there (see above)
+    int dpi = 0;             // the picture's resolution, in pixels per inch
 };
+
+// The resolutions a page picture may be asked for at; the worker draws a page of more than
+// MaxImagePixels at less.
+constexpr int MinImageDpi = 18;
+constexpr int MaxImageDpi = 1200;
+constexpr double MaxImagePixels = 64.0 * 1024 * 1024;
+
+// One word of a page picture, in pixels of the picture (poppler's word box scaled from points),
+// and how the words are written to the text path: "<xMin> <yMin> <xMax> <yMax> <line> <text>\n"
+// with the box in hundredths of a pixel, line the number of the text line the word is on (in the
+// order the words are written: the converter's reading order, or top to bottom in layout mode),
+// and the word's text in UTF-8 with no line feed.
+struct PageWord {
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+    int line = 0;
+    std::string text;
+};
+std::string pageWordLine(const PageWord &word);
+// Reads one line as pageWordLine writes it, without its line feed; false when it is no such line.
+bool readPageWordLine(std::string_view line, PageWord &word);
 
 // How a request ended.
 enum class Status : int {
@@ -51,6 +83,7 @@ enum class Status : int {
     TextNotWritten = 2,     // the text file could not be written whole (removed if it was made)
     OutOfMemory = 3,        // the conversion ran out of memory; the worker ends after answering
     OcrLanguageMissing = 4, // the OCR language could not be loaded (or there is no OCR)
+    NoPageImages = 5,       // this worker cannot draw pages (poppler without its renderer)
     EmptyPageRange = 99,    // the page range is empty (a document without pages)
     OpenFailed = 100,       // plus poppler's error code: the PDF could not be opened (1 open
                             // file, 2 bad catalog, 3 damaged, 4 encrypted, ...)

@@ -39,6 +39,50 @@ void writeTextPdf(const QString &path, const std::vector<QStringList> &pages) {
         throw std::runtime_error("cannot write the test PDF");
 }
 
+void writePlacedTextPdf(const QString &path, const std::vector<std::vector<PlacedText>> &pages) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(11);
+    painter.setFont(font);
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (const PlacedText &text : pages[page])
+            painter.drawText(QPointF(text.x, text.y), text.text);
+    }
+    if (!painter.end())
+        throw std::runtime_error("cannot write the test PDF");
+}
+
+void writeRotatedPdf(const QString &source, const QString &target, int page, int degrees) {
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"),
+               {QStringLiteral("--rotate=%1:%2").arg(degrees).arg(page), source, target});
+    if (!qpdf.waitForFinished(60000) || qpdf.exitCode() != 0)
+        throw std::runtime_error("qpdf could not turn the page");
+}
+
+void writeTablePdf(const QString &path) {
+    const QStringList columns[] = {
+        {QStringLiteral("Policy functions"), QStringLiteral("Operating costs"),
+         QStringLiteral("Staff")},
+        {QStringLiteral("Financial"), QStringLiteral("General"), QStringLiteral("Internal")},
+        {QStringLiteral("22.5"), QStringLiteral("14.25"), QStringLiteral("8.75")},
+        {QStringLiteral("30.57"), QStringLiteral("11.03"), QStringLiteral("9.40")}};
+    const double xs[] = {40, 260, 400, 500};
+    std::vector<PlacedText> page;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 3; ++row)
+            page.push_back({columns[column][row], xs[column], 100.0 + 40 * row});
+    }
+    writePlacedTextPdf(path, {page});
+}
+
 void writeImagePdf(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QPdfWriter writer(path);

@@ -15,6 +15,22 @@ void writeTextPdf(const QString &path, const std::vector<QStringList> &pages);
 inline void writeTextPdf(const QString &path, const QStringList &lines) {
     writeTextPdf(path, std::vector<QStringList>{lines});
 }
+// Text drawn where it is placed, its baseline's start in points from the page's top left corner,
+// in a proportional face (which joins "fi" into one glyph where it has the ligature).
+struct PlacedText {
+    QString text;
+    double x = 0;
+    double y = 0;
+};
+// A4 pages, one per entry, each drawn in the order of its texts: a table drawn column after
+// column reads, in the converter's default order, as columns.
+void writePlacedTextPdf(const QString &path, const std::vector<std::vector<PlacedText>> &pages);
+// A copy of a PDF with the given page turned clockwise by degrees (qpdf --rotate).
+void writeRotatedPdf(const QString &source, const QString &target, int page, int degrees);
+// A table of label and value columns, drawn column after column: "Policy functions",
+// "Financial", "22.5", "30.57" and two more rows.
+void writeTablePdf(const QString &path);
+
 // A page holding only a picture, as a scanner makes it.
 void writeImagePdf(const QString &path);
 
