@@ -61,7 +61,7 @@ void copySelectedRows(ResultsHost &host) {
 } // namespace
 
 void connectResultListCommands(ResultsHost &host) {
-    QPushButton *clear = host.button(ObjectNames::ClearResultsButton);
+    QPushButton *clear = host.panel().clearButton();
     QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearResults(host); });
     QTableView *view = host.resultView();
     QObject::connect(view, &QTableView::doubleClicked, view, [&host] { removeSelectedRow(host); });
