@@ -45,6 +45,12 @@ int FoldColumn::leastWidth(const Item &item) const {
     return item.widget->minimumSizeHint().expandedTo(item.widget->minimumSize()).width();
 }
 
+int FoldColumn::unfoldingHeight(const Item &item) const {
+    const int unfolded =
+        item.stretch > 0 ? item.group->leastUnfoldedHeight() : item.group->unfoldedHeight();
+    return std::max(0, unfolded - item.group->foldedHeight());
+}
+
 QSize FoldColumn::minimumSizeHint() const {
     int width = 0;
     int height = 0;
@@ -53,7 +59,7 @@ QSize FoldColumn::minimumSizeHint() const {
         width = std::max(width, leastWidth(item));
         height += leastHeight(item);
         if (item.group)
-            tallest = std::max(tallest, item.group->unfoldedHeight() - item.group->foldedHeight());
+            tallest = std::max(tallest, unfoldingHeight(item));
     }
     height += tallest + spacing() * std::max(0, int(m_items.size()) - 1);
     return {width, height};
@@ -100,7 +106,7 @@ void FoldColumn::arrange() {
     QList<bool> unfolded(count, false);
     for (const int i : std::as_const(m_priority)) {
         const Item &item = m_items[i];
-        const int more = item.group->unfoldedHeight() - item.group->foldedHeight();
+        const int more = unfoldingHeight(item);
         if (item.wanted && more <= spare) {
             unfolded[i] = true;
             heights[i] += more;

@@ -41,6 +41,8 @@ private:
     int spacing() const { return 6; }
     int leastHeight(const Item &item) const;
     int leastWidth(const Item &item) const;
+    // What unfolding the group adds: a group that stretches needs only its least.
+    int unfoldingHeight(const Item &item) const;
     // Folds and unfolds the groups for the height there is, and places every item.
     void arrange();
 

@@ -16,6 +16,7 @@ FoldingGroup::FoldingGroup(const QString &objectName, const QString &title, QWid
     m_fold->setAutoRaise(true);
     m_fold->setArrowType(Qt::DownArrow);
     m_fold->setFocusPolicy(Qt::TabFocus);
+    m_fold->setFixedSize(20, 20);
     m_fold->setToolTip(QStringLiteral("Fold or unfold \"%1\".").arg(title));
     m_fold->setAccessibleName(QStringLiteral("Fold %1").arg(title));
     connect(m_fold, &QToolButton::clicked, this, [this] { Q_EMIT foldRequested(m_folded); });
@@ -33,19 +34,22 @@ void FoldingGroup::setFolded(bool folded) {
 int FoldingGroup::foldedHeight() const {
     const QMargins frame = contentsMargins();
     const QMargins inner = layout()->contentsMargins();
-    return std::max(frame.top() + frame.bottom() + inner.top() + inner.bottom(),
-                    m_fold->sizeHint().height());
+    return std::max(frame.top() + frame.bottom() + inner.top() + inner.bottom(), m_fold->height());
 }
 
 int FoldingGroup::unfoldedHeight() const {
     return foldedHeight() + m_body->sizeHint().expandedTo(m_body->minimumSizeHint()).height();
 }
 
+int FoldingGroup::leastUnfoldedHeight() const {
+    return foldedHeight() + m_body->minimumSizeHint().expandedTo(m_body->minimumSize()).height();
+}
+
 int FoldingGroup::unfoldedMinimumWidth() const {
     const QMargins frame = contentsMargins();
     const QMargins inner = layout()->contentsMargins();
     const int body = m_body->minimumSizeHint().expandedTo(m_body->minimumSize()).width();
-    const int heading = fontMetrics().horizontalAdvance(title()) + 3 * m_fold->sizeHint().width();
+    const int heading = fontMetrics().horizontalAdvance(title()) + 3 * m_fold->width();
     return std::max(body + frame.left() + frame.right() + inner.left() + inner.right(), heading);
 }
 
@@ -56,7 +60,7 @@ void FoldingGroup::resizeEvent(QResizeEvent *event) {
 
 void FoldingGroup::placeFoldButton() {
     // At the end of the title row, clear of the frame's corner.
-    const QSize size = m_fold->sizeHint().boundedTo(QSize(20, 20));
+    const QSize size = m_fold->size();
     const int row = std::max(contentsMargins().top(), size.height());
     m_fold->setGeometry(width() - size.width() - 4, (row - size.height()) / 2, size.width(),
                         size.height());

@@ -19,8 +19,10 @@ public:
     bool isFolded() const { return m_folded; }
     // Shows the body or only the title; says nothing (foldRequested is the user's).
     void setFolded(bool folded);
-    // Heights with the body shown and without it, and the least width of the body shown.
+    // Heights with the body shown (at its size, or at its least) and without it, and the least
+    // width of the body shown.
     int unfoldedHeight() const;
+    int leastUnfoldedHeight() const;
     int foldedHeight() const;
     int unfoldedMinimumWidth() const;
 
