@@ -58,6 +58,9 @@ public:
     QString prepared(const QString &line) const;
     bool matchesPrepared(const QString &preparedLine) const;
     bool matches(const QString &line) const { return matchesPrepared(prepared(line)); }
+    // Where the text is found in the line, as (position, length) pairs in the line's own units,
+    // in order and not overlapping; what a view marks as the match.
+    std::vector<std::pair<qsizetype, qsizetype>> spansIn(const QString &line) const;
 
 private:
     bool containsWholeWord(const QString &preparedLine) const;

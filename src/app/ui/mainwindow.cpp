@@ -169,6 +169,7 @@ void MainWindow::buildPanels() {
             &MainWindow::clearCache);
     useCacheFolder(m_conversionPanel->keepsText());
     m_resultsPanel = new ResultsPanel(*m_results);
+    m_resultsPanel->setHighlights([this] { return m_runs->highlights(); });
     m_runBar = new RunBar(*m_runs, *m_progress);
 
     // A preview of a file that is no longer listed goes when the list is emptied.
@@ -375,17 +376,24 @@ void MainWindow::connectStatusBar() {
         m_runFiles = count;
         countsChanged();
     });
-    connect(m_runs, &RunControl::runningChanged, status, [this, showCounts](bool running) {
-        if (running) {
-            m_rowsBeforeRun = m_results->count();
-            m_runFile = 0;
-            m_lastRunSummary.clear();
-        } else {
-            m_lastRunSummary = QStringLiteral("the last run added %1 row(s)")
-                                   .arg(std::max(0, m_results->count() - m_rowsBeforeRun));
-        }
-        showCounts();
-    });
+    // A run refused before it read a file (an input missing, no files) leaves the summary of
+    // the last run that did.
+    auto earlierSummary = std::make_shared<QString>();
+    connect(m_runs, &RunControl::runningChanged, status,
+            [this, showCounts, earlierSummary](bool running) {
+                if (running) {
+                    m_rowsBeforeRun = m_results->count();
+                    m_runFile = 0;
+                    *earlierSummary = m_lastRunSummary;
+                    m_lastRunSummary.clear();
+                } else if (!m_runs->lastRunStarted()) {
+                    m_lastRunSummary = *earlierSummary;
+                } else {
+                    m_lastRunSummary = QStringLiteral("the last run added %1 row(s)")
+                                           .arg(std::max(0, m_results->count() - m_rowsBeforeRun));
+                }
+                showCounts();
+            });
     showCounts();
 }
 
