@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -134,6 +136,43 @@ private Q_SLOTS:
             QCOMPARE(shown, path);
         else
             QVERIFY2(shown.contains(QChar(0x2026)) && shown.startsWith(u'/'), qPrintable(shown));
+    }
+
+    // After a run refused for a missing input, the status bar still sums up the last run that
+    // read files; the preview names the file it shows.
+    void statusAndPreviewSayWhatTheyShow() {
+        const QString pdf = m_dir.filePath(QStringLiteral("three-lines.pdf"));
+        writeTextPdf(pdf,
+                     QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.sources().append(pdf);
+        auto *caption = child<QLabel>(window, QStringLiteral("PreviewCaption"));
+        QVERIFY(caption);
+        QVERIFY(!caption->text().contains(QStringLiteral("three-lines.pdf")));
+        QSignalSpy previewed(&window, &MainWindow::previewFinished);
+        QTableView *sources = window.sourceView();
+        QTest::mouseClick(sources->viewport(), Qt::LeftButton, {},
+                          sources->visualRect(sources->model()->index(0, 0)).center());
+        QVERIFY(previewed.wait(30000));
+        QVERIFY(window.preview().rowCount() > 0);
+        QVERIFY2(caption->text().contains(QStringLiteral("three-lines.pdf")),
+                 qPrintable(caption->text()));
+        QVERIFY(caption->isVisible());
+        auto *status = child<QLabel>(window, QStringLiteral("StatusCounts"));
+        window.button(ObjectNames::AllLinesButton)->click();
+        QTRY_VERIFY(!window.isRunning());
+        QVERIFY2(status->text().contains(QStringLiteral("the last run added 3 row(s)")),
+                 qPrintable(status->text()));
+        child<QLineEdit>(window, ObjectNames::ContainingText)->clear();
+        window.button(ObjectNames::ContainingButton)->click();
+        QTRY_VERIFY(!window.isRunning());
+        QCOMPARE(window.results().count(), 3);
+        QVERIFY2(status->text().contains(QStringLiteral("the last run added 3 row(s)")),
+                 qPrintable(status->text()));
+        QVERIFY(!status->text().contains(QStringLiteral("added 0")));
     }
 
     // Rows picked with Ctrl go together: Ctrl+C copies them, Delete removes them all, the

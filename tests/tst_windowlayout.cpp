@@ -5,6 +5,7 @@
 #include "app/ui/mainwindow.h"
 #include "base/legacynames.h"
 #include "base/ui/foldinggroup.h"
+#include "results/resulttable.h"
 #include "scriptedprompts.h"
 #include "widgetlookup.h"
 
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -146,6 +148,51 @@ private Q_SLOTS:
             QTRY_VERIFY2(!group->isFolded(), qPrintable(group->objectName()));
             check(group->objectName() + QStringLiteral(" unfolded"));
         }
+    }
+
+    // A state saved on a larger screen or at another scale comes back fitted to this screen:
+    // the window within it, neither side narrower than its panels, and result column widths
+    // that would push the text past the screen's edge dropped.
+    void restoredStateFitsTheScreen() {
+        QSettings settings(QStringLiteral("Merrowind"), QStringLiteral("Tessaline"));
+        {
+            QWidget elsewhere;
+            elsewhere.setGeometry(4000, 3000, 3000, 2000);
+            settings.setValue(QStringLiteral("Tessaline/WindowGeometry"),
+                              QString::fromLatin1(elsewhere.saveGeometry().toBase64()));
+            QSplitter split;
+            split.addWidget(new QWidget);
+            split.addWidget(new QWidget);
+            split.resize(2010, 100);
+            split.setSizes({10, 2000});
+            settings.setValue(QStringLiteral("Tessaline/WindowSplitter"),
+                              QString::fromLatin1(split.saveState().toBase64()));
+            // Layout 2 is the one with the source column; 4 is kept as it fits.
+            settings.setValue(QStringLiteral("Tessaline/ResultColumnWidths"),
+                              QStringLiteral("2:5000;4:120,40"));
+            settings.sync();
+        }
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(window.frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(window.frameGeometry().x())
+                                    .arg(window.frameGeometry().y())
+                                    .arg(window.frameGeometry().width())
+                                    .arg(window.frameGeometry().height())));
+        auto *sides = child<QSplitter>(window, QStringLiteral("Sides"));
+        QTRY_VERIFY(sides->widget(0)->width() >= sides->widget(0)->minimumSizeHint().width());
+        QVERIFY(sides->widget(1)->width() >= sides->widget(1)->minimumSizeHint().width());
+
+        window.results().setLayout(ResultTable::Layout::TwoColumns);
+        QVERIFY2(window.resultView()->columnWidth(0) < window.resultView()->viewport()->width(),
+                 qPrintable(QString::number(window.resultView()->columnWidth(0))));
+        window.results().setLayout(ResultTable::Layout::TwoColumnsWithPage);
+        QCOMPARE(window.resultView()->columnWidth(0), 120);
+        QCOMPARE(window.resultView()->columnWidth(1), 40);
     }
 
     // The same on the screens people have, each in a run of its own.

@@ -62,6 +62,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+
 int pixelsForTwips(int twips, const QWidget *widget) {
     const int dpi = widget ? widget->logicalDpiX() : 96;
     return twips * dpi / 1440;
@@ -551,10 +554,29 @@ void MainWindow::restoreWindowState() {
         QByteArray::fromBase64(m_settings.get(SettingKeys::WindowGeometry).toLatin1());
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    // A state saved on a larger screen, or at a smaller scale, is fitted to this one.
+    fitToScreen();
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
     const QByteArray split =
         QByteArray::fromBase64(m_settings.get(SettingKeys::WindowSplitter).toLatin1());
-    if (!split.isEmpty())
+    if (!split.isEmpty()) {
         m_sides->restoreState(split);
+        // Neither side comes back narrower than its panels need.
+        QList<int> sizes = m_sides->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        const int leftLeast = m_sides->widget(0)->minimumSizeHint().width();
+        const int rightLeast = m_sides->widget(1)->minimumSizeHint().width();
+        if (sizes.size() == 2 && (sizes[0] < leftLeast || sizes[1] < rightLeast)) {
+            sizes[0] = std::clamp(sizes[0], leftLeast, std::max(leftLeast, total - rightLeast));
+            sizes[1] = std::max(1, total - sizes[0]);
+            m_sides->setSizes(sizes);
+        }
+    }
+    // Widths that would push the text column past the screen's edge (saved at a smaller scale)
+    // are dropped: that layout starts again from its own widths.
+    const int widthRoom = (area.isEmpty() ? width() : area.width()) -
+                          m_sides->widget(0)->minimumSizeHint().width() -
+                          fontMetrics().averageCharWidth() * 12;
     const QStringList layouts =
         m_settings.get(SettingKeys::ResultColumnWidths).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &layout : layouts) {
@@ -569,6 +591,8 @@ void MainWindow::restoreWindowState() {
             if (ok && pixels > 0 && pixels < 100000)
                 widths << pixels;
         }
+        if (std::accumulate(widths.cbegin(), widths.cend(), 0) > widthRoom)
+            continue;
         m_userWidths.insert(key, widths);
     }
     m_applyingWidths = true;
@@ -576,6 +600,32 @@ void MainWindow::restoreWindowState() {
     for (int c = 0; c < m_results->columnCount() - 1 && c < kept.size(); ++c)
         resultView()->setColumnWidth(c, kept[c]);
     m_applyingWidths = false;
+}
+
+void MainWindow::fitToScreen() {
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    if (area.isEmpty())
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitting = size().boundedTo(area.size() - frame).expandedTo(minimumSizeHint());
+    if (fitting != size())
+        resize(fitting);
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), area.left(),
+                               std::max(area.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), area.top(),
+                              std::max(area.top(), area.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // The frame is known once the window shows: what was fitted without it is fitted again.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fitToScreen();
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

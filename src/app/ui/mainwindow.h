@@ -104,6 +104,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,6 +125,8 @@ private:
     void showBusy();
     void saveWindowState();
     void restoreWindowState();
+    // Brings the window within the screen's free area, no smaller than it may be.
+    void fitToScreen();
     // Closes the modal boxes open over the window, so that the work they hold can end.
     void dismissOpenPrompts();
     // Closes the window once the last run or preview has ended, when a close waits for it.
@@ -144,6 +147,7 @@ private:
     bool m_previewBusy = false;
     bool m_closing = false;
     bool m_followResults = true;
+    bool m_shownOnce = false;
     // Result column widths the user set, per layout (the last column stretches).
     QHash<int, QList<int>> m_userWidths;
     bool m_applyingWidths = false;
