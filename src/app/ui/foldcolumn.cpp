@@ -24,6 +24,7 @@ void FoldColumn::addGroup(FoldingGroup *group, int stretch) {
     m_priority.append(index);
     connect(group, &FoldingGroup::foldRequested, this, [this, index](bool unfold) {
         m_items[index].wanted = unfold;
+        m_unfoldedByUser = unfold ? index : -1;
         if (unfold) {
             m_priority.removeAll(index);
             m_priority.prepend(index);
@@ -102,12 +103,25 @@ void FoldColumn::arrange() {
         heights[i] = leastHeight(m_items[i]);
         spare -= heights[i];
     }
-    // The groups unfold in the order the user last unfolded them, while they fit.
+    // The panels that stretch keep half as much again as their least before a group unfolds
+    // by itself, so that the lists stay worth reading in a small window; the group the user
+    // unfolded last unfolds whenever it fits.
+    int reserve = 0;
+    for (const Item &item : std::as_const(m_items)) {
+        if (!item.group)
+            reserve += leastHeight(item) / 2;
+    }
+    // The column's first group, unless it stretches, is its main one: it unfolds whenever it
+    // fits too.
+    const int lead = m_priority.isEmpty() || m_items[m_priority.first()].stretch > 0
+                         ? -1
+                         : m_priority.first();
     QList<bool> unfolded(count, false);
     for (const int i : std::as_const(m_priority)) {
         const Item &item = m_items[i];
         const int more = unfoldingHeight(item);
-        if (item.wanted && more <= spare) {
+        const int room = i == m_unfoldedByUser || i == lead ? spare : spare - reserve;
+        if (item.wanted && more <= room) {
             unfolded[i] = true;
             heights[i] += more;
             spare -= more;

@@ -49,4 +49,6 @@ private:
     QList<Item> m_items;
     // Indices of the groups, the one unfolded last first.
     QList<int> m_priority;
+    // The group the user unfolded last, -1 after a fold.
+    int m_unfoldedByUser = -1;
 };

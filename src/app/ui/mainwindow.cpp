@@ -196,7 +196,7 @@ void MainWindow::placePanels() {
     left->addGroup(m_extractionPanel);
     left->addGroup(m_resultOptions);
     auto *right = new FoldColumn(QStringLiteral("RightSide"));
-    right->addStretch(m_resultsPanel, 3);
+    right->addStretch(m_resultsPanel, 4);
     right->addGroup(m_previewPanel, 1);
     right->addGroup(m_conversionPanel);
 

@@ -32,17 +32,22 @@ void FoldingGroup::setFolded(bool folded) {
 }
 
 int FoldingGroup::foldedHeight() const {
+    // The title row alone: the frame below it closes just under the title.
+    return std::max(contentsMargins().top(), m_fold->height()) + 4;
+}
+
+int FoldingGroup::openFrameHeight() const {
     const QMargins frame = contentsMargins();
     const QMargins inner = layout()->contentsMargins();
-    return std::max(frame.top() + frame.bottom() + inner.top() + inner.bottom(), m_fold->height());
+    return std::max(frame.top() + frame.bottom() + inner.top() + inner.bottom(), foldedHeight());
 }
 
 int FoldingGroup::unfoldedHeight() const {
-    return foldedHeight() + m_body->sizeHint().expandedTo(m_body->minimumSizeHint()).height();
+    return openFrameHeight() + m_body->sizeHint().expandedTo(m_body->minimumSizeHint()).height();
 }
 
 int FoldingGroup::leastUnfoldedHeight() const {
-    return foldedHeight() + m_body->minimumSizeHint().expandedTo(m_body->minimumSize()).height();
+    return openFrameHeight() + m_body->minimumSizeHint().expandedTo(m_body->minimumSize()).height();
 }
 
 int FoldingGroup::unfoldedMinimumWidth() const {

@@ -35,6 +35,8 @@ protected:
 
 private:
     void placeFoldButton();
+    // The frame's height around the body, title included.
+    int openFrameHeight() const;
 
     QWidget *m_body = nullptr;
     QToolButton *m_fold = nullptr;
