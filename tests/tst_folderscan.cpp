@@ -406,8 +406,8 @@ void TestFolderScan::cancellingStoresNothing() {
 void TestFolderScan::droppedFoldersTakeEveryFileOnce() {
     ScriptedPrompts prompts;
     MainWindow window(prompts);
-    scanDroppedFolder(window, tree(QStringLiteral("sub2")));
-    scanDroppedFolder(window, tree(QStringLiteral("other")));
+    window.addPaths({tree(QStringLiteral("sub2"))});
+    window.addPaths({tree(QStringLiteral("other"))});
     QCOMPARE(window.sources().paths(), (QStringList{tree(QStringLiteral("sub2/f.pdf")),
                                                     tree(QStringLiteral("other/x.pdf"))}));
     QVERIFY(prompts.inputPrompts.isEmpty());

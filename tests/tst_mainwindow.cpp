@@ -403,14 +403,18 @@ private Q_SLOTS:
     }
 
     void sizesFitSmallScreensAndAreKept() {
-        // The window fits 1280x720, and 1600x1000 at twice the scale, the options scrolling.
+        // The window fits 1280x720, and 1600x1000 at twice the scale.
+        QSize kept;
         {
             auto window = start();
             QVERIFY(window);
             const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
             QVERIFY2(least.width() <= 800 && least.height() <= 500,
                      qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
-            window->resize(900, 640);
+            // A size that fits the screen comes back as it was.
+            const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+            kept = QSize(std::min(900, area.width() - 8), std::min(640, area.height() - 40));
+            window->resize(kept);
             QTRY_VERIFY(!storedSettings()
                              .value(QStringLiteral("Tessaline/WindowGeometry"))
                              .toString()
@@ -422,7 +426,7 @@ private Q_SLOTS:
         // The next start has the same size and the column width the user set.
         auto window = start();
         QVERIFY(window);
-        QCOMPARE(window->size(), QSize(900, 640));
+        QCOMPARE(window->size(), kept);
         window->results().setLayout(ResultTable::Layout::TwoColumns);
         QCOMPARE(window->resultView()->columnWidth(0), 133);
     }

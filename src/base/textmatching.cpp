@@ -205,3 +205,47 @@ bool TextMatcher::containsWholeWord(const QString &preparedLine) const {
     }
     return false;
 }
+
+std::vector<std::pair<qsizetype, qsizetype>> TextMatcher::spansIn(const QString &line) const {
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    if (!m_problem.isEmpty() || (!m_useExpression && m_needle.isEmpty()))
+        return spans;
+    // Accent folding may change the length of a character; the origins lead back to the line.
+    std::vector<qsizetype> origins;
+    const QString folded = m_options.ignoreAccents
+                               ? accentFolded(line, !m_options.matchCase, &origins)
+                               : prepared(line);
+    const auto add = [&](qsizetype start, qsizetype length) {
+        if (length <= 0)
+            return;
+        if (origins.empty()) {
+            spans.emplace_back(start, length);
+            return;
+        }
+        const qsizetype from = origins[size_t(start)];
+        qsizetype to = origins[size_t(start + length - 1)] + 1;
+        if (to < line.size() && QChar::isLowSurrogate(line.at(to).unicode()))
+            ++to;
+        if (!spans.empty() && from < spans.back().first + spans.back().second)
+            return;
+        spans.emplace_back(from, to - from);
+    };
+    if (m_useExpression) {
+        QRegularExpressionMatchIterator found = m_expression.globalMatch(folded);
+        while (found.hasNext()) {
+            const QRegularExpressionMatch match = found.next();
+            add(match.capturedStart(), match.capturedLength());
+        }
+        return spans;
+    }
+    for (qsizetype at = folded.indexOf(m_needle); at >= 0; at = folded.indexOf(m_needle, at)) {
+        if (m_options.wholeWords && (isWordCharacter(codeBefore(folded, at)) ||
+                                     isWordCharacter(codeAt(folded, at + m_needle.size())))) {
+            ++at;
+            continue;
+        }
+        add(at, m_needle.size());
+        at += m_needle.size();
+    }
+    return spans;
+}

@@ -62,6 +62,9 @@ public:
     // Where the text is in a prepared line: each match's start and end (past its last unit),
     // in order and apart, as matchesPrepared() finds them. An empty match counts for none.
     std::vector<std::pair<qsizetype, qsizetype>> matchSpans(const QString &preparedLine) const;
+    // Where the text is found in the line, as (position, length) pairs in the line's own units,
+    // in order and not overlapping; what a view marks as the match.
+    std::vector<std::pair<qsizetype, qsizetype>> spansIn(const QString &line) const;
 
 private:
     bool containsWholeWord(const QString &preparedLine) const;

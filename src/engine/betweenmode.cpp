@@ -61,3 +61,10 @@ void BetweenMode::search(const ChunkSource &chunks, const Emit &emit) const {
     };
     chunks([&](const QString &chunk) { between.feed(chunk, found); });
 }
+
+std::vector<TextMatcher> BetweenMode::highlights() const {
+    MatchOptions options;
+    options.matchCase = m_inputs.matching.matchCase;
+    options.ignoreAccents = m_inputs.matching.ignoreAccents;
+    return {TextMatcher(m_inputs.start, options), TextMatcher(m_inputs.end, options)};
+}

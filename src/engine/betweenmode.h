@@ -23,6 +23,8 @@ public:
     QString location() const override;
     RunShape shape() const override;
     QString missingInput() const override;
+    // X and Y, as the piece holds them (with the include options) or borders on them.
+    std::vector<TextMatcher> highlights() const override;
     std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
                                      const StopFlag *stop = nullptr) const override;
 

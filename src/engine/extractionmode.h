@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/textmatching.h"
 #include "engine/textfiles.h"
 
 #include <QByteArrayView>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class LineSieve;
 
@@ -41,6 +43,9 @@ public:
     };
 
     virtual ~ExtractionMode() = default;
+    // The texts a row of this mode was found by, for a view to mark; none for modes that take
+    // lines whatever they hold.
+    virtual std::vector<TextMatcher> highlights() const { return {}; }
 
     // The error-report location of the command that runs this mode.
     virtual QString location() const = 0;

@@ -10,12 +10,14 @@ RunControl::RunControl(Sources sources, Prompts &prompts, RowSink &rows, Progres
 ExtractionJob *RunControl::prepare(std::unique_ptr<ExtractionMode> mode) {
     if (m_run)
         return nullptr;
+    m_highlights = mode->highlights();
     auto *job = new ExtractionJob(std::move(mode), m_sources.settings(), m_sources.converter(),
                                   m_rows, m_progress, this);
     m_run = job;
     // The final message is shown before the run counts as over.
     showPromptsOf(*job, m_prompts);
-    connect(job, &ExtractionJob::finished, this, [this, job] {
+    connect(job, &ExtractionJob::finished, this, [this, job](const RunReport &report) {
+        m_lastRunStarted = report.started;
         if (m_run == job)
             m_run = nullptr;
         job->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/textmatching.h"
 #include "engine/extractionjob.h"
 
 #include <QObject>
@@ -39,6 +40,10 @@ public:
     void stop();
     // Ends the run under way, if any, without its final message.
     void abandon();
+    // What the last run's rows were found by, for a view to mark in them.
+    const std::vector<TextMatcher> &highlights() const { return m_highlights; }
+    // False when the last run was refused (an input missing, no files) and read nothing.
+    bool lastRunStarted() const { return m_lastRunStarted; }
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -51,4 +56,6 @@ private:
     RowSink &m_rows;
     ProgressModel &m_progress;
     QPointer<ExtractionJob> m_run;
+    std::vector<TextMatcher> m_highlights;
+    bool m_lastRunStarted = false;
 };

@@ -17,6 +17,11 @@ public:
     RunShape shape() const override;
     // Also refuses a regular expression that does not compile, saying why.
     QString missingInput() const override;
+    // The text itself, for lines that hold it.
+    std::vector<TextMatcher> highlights() const override {
+        return m_kind == Kind::Containing ? std::vector<TextMatcher>{m_matcher}
+                                          : std::vector<TextMatcher>{};
+    }
 
 protected:
     bool accepts(const QString &line) const override;

@@ -24,6 +24,7 @@ public:
     // Also refuses a regular expression of the set that does not compile, saying why.
     QString missingInput() const override;
     void beginFile(const QString &path) override;
+    std::vector<TextMatcher> highlights() const override { return m_matchers; }
     std::optional<ReadError> extract(const TextSource &text, const Emit &emit,
                                      const StopFlag *stop = nullptr) const override;
     bool readsLinesAlone() const override { return true; }

@@ -202,11 +202,25 @@ int ResultTable::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant ResultTable::data(const QModelIndex &index, int role) const {
-    // The tooltip holds the whole text, also of a piece that spans lines.
     if (!index.isValid() || index.row() >= count() ||
         (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    return cellText(m_rows[size_t(index.row())], index.column());
+    QString text = cellText(m_rows[size_t(index.row())], index.column());
+    if (role == Qt::DisplayRole)
+        return text;
+    // The tooltip holds the start of a long text, a few lines that fit any screen; the whole
+    // text is the detail pane's to show.
+    constexpr qsizetype MostCharacters = 400;
+    constexpr qsizetype MostLines = 8;
+    qsizetype end = std::min(text.size(), MostCharacters);
+    qsizetype lines = 0;
+    for (qsizetype at = 0; at < end; ++at) {
+        if (text.at(at) == QLatin1Char('\n') && ++lines == MostLines)
+            end = at;
+    }
+    if (end < text.size())
+        text = text.left(end) + QStringLiteral(" \u2026");
+    return text;
 }
 
 QVariant ResultTable::headerData(int section, Qt::Orientation orientation, int role) const {

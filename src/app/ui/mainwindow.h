@@ -1,14 +1,11 @@
 #pragma once
 
 #include "base/settingsstore.h"
+#include "base/ui/appservices.h"
 #include "conversion/conversionsettings.h"
 #include "conversion/converterpaths.h"
 #include "conversion/jobconversions.h"
 #include "conversion/textcache.h"
-#include "engine/ui/extractionhost.h"
-#include "filelist/ui/filelisthost.h"
-#include "help/ui/helphost.h"
-#include "results/ui/resultshost.h"
 
 #include <QCursor>
 #include <QHash>
@@ -21,32 +18,36 @@
 #include <optional>
 #include <vector>
 
-class ConversionService;
+class ConversionPanel;
+class ExtractionHost;
+class ExtractionPanel;
+class FileListHost;
+class HelpHost;
 class OcrOption;
 class PreviewCommand;
+class PreviewPanel;
 class ProgressModel;
 class Prompts;
-class QCheckBox;
-class QLineEdit;
-class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QStringListModel;
 class QTableView;
 class QTimer;
-class QVBoxLayout;
+class ResultOptionsPanel;
 class ResultTable;
+class ResultsHost;
+class ResultsPanel;
+class RunBar;
 class RunControl;
 class SourceFileList;
+class SourceListPanel;
 class SourceListView;
 
-// The main window: the source list and preview on the left with the extraction options, the
-// results on the right. It composes the features: each feature's commands see it through the
-// narrow interface they need. Controls carry the object names people and scripts know them by.
-class MainWindow final : public QMainWindow,
-                         public FileListHost,
-                         public ResultsHost,
-                         public HelpHost,
-                         public ExtractionHost {
+// The main window: the source list and how to extract on the left, the results on the right,
+// the run's progress along the bottom. Each feature's panel builds and owns its controls; the
+// window places the panels, gives them its services, and keeps the keys, the tooltips, the
+// status bar and the closing. Controls carry the object names people and scripts know them by.
+class MainWindow final : public QMainWindow, public AppServices {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 
@@ -54,17 +55,27 @@ public:
     explicit MainWindow(Prompts &prompts, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The services every feature gets.
     Prompts &prompts() override { return m_prompts; }
     SettingsStore &settings() override { return m_settings; }
-    SourceFileList &sources() override { return *m_sources; }
-    ResultTable &results() override { return *m_results; }
-    ProgressModel &progress() override { return *m_progress; }
-    QStringListModel &preview() override { return *m_preview; }
+    QWidget &dialogParent() override { return *this; }
+    // The hourglass is the busy sign other commands read.
+    bool isBusy() const override;
+    void setBusy(bool busy) override;
+    void setPreviewBusy(bool busy) override;
+    void showSaved(const QString &message) override;
+    bool isClosing() const override { return m_closing; }
+    void whenClosing(std::function<void()> action) override;
+    const std::optional<QCursor> &handCursor() const override { return m_handCursor; }
+    ConverterSetup converterSetup() override;
+
+    SourceFileList &sources() { return *m_sources; }
+    ResultTable &results() { return *m_results; }
+    ProgressModel &progress() { return *m_progress; }
+    QStringListModel &preview();
     ConverterPaths &converterPaths() { return m_converterPaths; }
     TextCache &textCache() { return m_textCache; }
-    RunControl &runs() override { return *m_runs; }
-    // What converts for the next run or preview, made afresh when its settings changed.
-    ConverterSetup converterSetup() override;
+    RunControl &runs() { return *m_runs; }
 
     // True while an extraction run goes on (its final message included).
     bool isRunning() const;
@@ -75,28 +86,12 @@ public:
     // Lists files and folders as a drop onto the source list does.
     void addPaths(const QStringList &paths);
 
-    // The hourglass is the busy sign other commands read.
-    bool isBusy() const override;
-    void setBusy(bool busy) override;
-    void setPreviewBusy(bool busy) override;
-    void showSaved(const QString &message) override;
-    bool isClosing() const override { return m_closing; }
-    void whenClosing(std::function<void()> action) override;
-    const std::optional<QCursor> &handCursor() const override { return m_handCursor; }
-
-    QPushButton *button(const QString &objectName) const override;
-    QWidget &dialogParent() override { return *this; }
-    QString containingText() const override;
-    QString notContainingText() const override;
-    QString lineNumbersText() const override;
-    bool asksForPasswords() const override;
-    MatchOptions matchOptions() const override;
-    bool showsPages() const override;
-
-    OcrOption *ocrOption() const { return m_ocrOption; }
-    QTableView *sourceView() const override;
-    SourceListView *sourceListView() const override { return m_sourceList; }
-    QTableView *resultView() const override { return m_resultList; }
+    // A push button by its object name, for scripts and tests that know the buttons by name.
+    QPushButton *button(const QString &objectName) const;
+    OcrOption *ocrOption() const;
+    QTableView *sourceView() const;
+    SourceListView *sourceListView() const;
+    QTableView *resultView() const;
 
 Q_SIGNALS:
     // A run of this window or of one of its dialogs has begun or ended.
@@ -109,26 +104,29 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildControls();
-    void connectSettings();
+    void buildPanels();
+    void placePanels();
+    void setTabOrder();
     void connectConveniences();
+    void connectStatusBar();
     void installPointerConventions();
     void load();
-    void buildConversionOptions(QVBoxLayout *layout);
     // Keeps converted text in the user's cache folder, or stops keeping it.
     void useCacheFolder(bool on);
     // "Clear Cache": every kept text and remembered failure goes, and the window says how much
     // that freed.
     void clearCache();
-    QPushButton *makeButton(const QString &name, const QString &caption);
     void showBusy();
     void saveWindowState();
     void restoreWindowState();
+    // Brings the window within the screen's free area, no smaller than it may be.
+    void fitToScreen();
     // Closes the modal boxes open over the window, so that the work they hold can end.
     void dismissOpenPrompts();
     // Closes the window once the last run or preview has ended, when a close waits for it.
@@ -139,7 +137,6 @@ private:
     SourceFileList *m_sources = nullptr;
     ResultTable *m_results = nullptr;
     ProgressModel *m_progress = nullptr;
-    QStringListModel *m_preview = nullptr;
     ConverterPaths m_converterPaths;
     TextCache m_textCache;
     KeptConversionService m_service;
@@ -147,7 +144,10 @@ private:
     PreviewCommand *m_previewCommand = nullptr;
     std::vector<std::function<void()>> m_closingActions;
     bool m_busy = false;
+    bool m_previewBusy = false;
+    bool m_closing = false;
     bool m_followResults = true;
+    bool m_shownOnce = false;
     // Result column widths the user set, per layout (the last column stretches).
     QHash<int, QList<int>> m_userWidths;
     bool m_applyingWidths = false;
@@ -157,30 +157,24 @@ private:
     int m_runFiles = 0;
     int m_rowsBeforeRun = 0;
     QString m_lastRunSummary;
-    bool m_previewBusy = false;
-    bool m_closing = false;
     std::optional<QCursor> m_handCursor;
     // Widgets over which the pointer becomes the hand, and those over which it becomes the arrow.
     QSet<QObject *> m_handAreas;
     QSet<QObject *> m_arrowAreas;
 
-    SourceListView *m_sourceList = nullptr;
-    QTableView *m_resultList = nullptr;
-    QTableView *m_previewList = nullptr;
-    QLineEdit *m_containingText = nullptr;
-    QLineEdit *m_notContainingText = nullptr;
-    QLineEdit *m_lineNumbersText = nullptr;
-    QCheckBox *m_passwordPrompt = nullptr;
-    QCheckBox *m_sourceColumn = nullptr;
-    QCheckBox *m_keepDuplicates = nullptr;
-    QCheckBox *m_pageColumn = nullptr;
-    QCheckBox *m_matchCase = nullptr;
-    QCheckBox *m_wholeWords = nullptr;
-    QCheckBox *m_regularExpression = nullptr;
-    QCheckBox *m_ignoreAccents = nullptr;
-    OcrOption *m_ocrOption = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-    QProgressBar *m_secondProgressBar = nullptr;
+    // The features' panels, and what their commands work with.
+    SourceListPanel *m_sourcePanel = nullptr;
+    PreviewPanel *m_previewPanel = nullptr;
+    ExtractionPanel *m_extractionPanel = nullptr;
+    ResultOptionsPanel *m_resultOptions = nullptr;
+    ConversionPanel *m_conversionPanel = nullptr;
+    ResultsPanel *m_resultsPanel = nullptr;
+    RunBar *m_runBar = nullptr;
+    QSplitter *m_sides = nullptr;
+    std::unique_ptr<FileListHost> m_fileListHost;
+    std::unique_ptr<HelpHost> m_helpHost;
+    std::unique_ptr<ExtractionHost> m_extractionHost;
+    std::unique_ptr<ResultsHost> m_resultsHost;
 };
 
 // Pixels for a width in twips at the screen's logical dpi.

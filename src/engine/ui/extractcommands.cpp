@@ -18,9 +18,8 @@
 
 namespace {
 
-void connectRun(ExtractionHost &host, const QString &button,
+void connectRun(ExtractionHost &host, QPushButton *pushButton,
                 std::function<std::unique_ptr<ExtractionMode>()> makeMode) {
-    QPushButton *pushButton = host.button(button);
     QObject::connect(pushButton, &QPushButton::clicked, pushButton,
                      [&host, makeMode = std::move(makeMode)] {
                          ExtractionJob *job = host.runs().prepare(makeMode());
@@ -36,9 +35,9 @@ void connectRun(ExtractionHost &host, const QString &button,
 }
 
 // Shows a dialog of the window, making it on first use; closing it only hides it.
-template <typename Dialog> void connectDialog(ExtractionHost &host, const QString &button) {
+template <typename Dialog>
+void connectDialog(ExtractionHost &host, QPushButton *pushButton, const QString &button) {
     auto dialog = std::make_shared<QPointer<Dialog>>();
-    QPushButton *pushButton = host.button(button);
     QObject::connect(pushButton, &QPushButton::clicked, pushButton, [&host, button, dialog] {
         Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
                                                                 ErrorLocations::clickOf(button)));
@@ -62,17 +61,18 @@ template <typename Dialog> void connectDialog(ExtractionHost &host, const QStrin
 } // namespace
 
 void connectExtractionCommands(ExtractionHost &host) {
-    connectRun(host, ObjectNames::AllLinesButton, [] { return std::make_unique<AllLinesMode>(); });
-    connectRun(host, ObjectNames::ContainingButton, [&host] {
+    ExtractionPanel &panel = host.panel();
+    connectRun(host, panel.allLinesButton(), [] { return std::make_unique<AllLinesMode>(); });
+    connectRun(host, panel.containingButton(), [&panel] {
         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::Containing,
-                                                host.containingText(), host.matchOptions());
+                                                panel.containingText(), panel.matchOptions());
     });
-    connectRun(host, ObjectNames::NotContainingButton, [&host] {
+    connectRun(host, panel.notContainingButton(), [&panel] {
         return std::make_unique<TextFilterMode>(TextFilterMode::Kind::NotContaining,
-                                                host.notContainingText(), host.matchOptions());
+                                                panel.notContainingText(), panel.matchOptions());
     });
-    connectRun(host, ObjectNames::LineNumbersButton,
-               [&host] { return std::make_unique<LineNumberMode>(host.lineNumbersText()); });
-    connectDialog<BetweenDialog>(host, ObjectNames::BetweenButton);
-    connectDialog<TextSetDialog>(host, ObjectNames::TextSetButton);
+    connectRun(host, panel.lineNumbersButton(),
+               [&panel] { return std::make_unique<LineNumberMode>(panel.lineNumbersText()); });
+    connectDialog<BetweenDialog>(host, panel.betweenButton(), ObjectNames::BetweenButton);
+    connectDialog<TextSetDialog>(host, panel.textSetButton(), ObjectNames::TextSetButton);
 }

@@ -1,45 +1,36 @@
 #pragma once
 
 #include "base/textmatching.h"
+#include "base/ui/appservices.h"
+#include "engine/ui/extractionpanel.h"
 
-#include <QCursor>
-#include <QString>
-
-#include <functional>
-#include <optional>
-
-class Prompts;
-class QPushButton;
 class QTableView;
-class QWidget;
 class RunControl;
-class SettingsStore;
 
-// What the extraction commands and their two dialogs need of the window they live in.
+// What the extraction commands and their two dialogs work with: the window's services, the runs,
+// the panel of the window's own modes, and the results list a dialog's run captions.
 class ExtractionHost {
 public:
-    virtual Prompts &prompts() = 0;
-    virtual SettingsStore &settings() = 0;
-    // The window the dialogs belong to.
-    virtual QWidget &dialogParent() = 0;
-    // A push button of the window by its object name.
-    virtual QPushButton *button(const QString &objectName) const = 0;
-    // The inputs of the window's own modes.
-    virtual QString containingText() const = 0;
-    virtual QString notContainingText() const = 0;
-    virtual QString lineNumbersText() const = 0;
-    // How "Containing", "Not Contain." and the text sets match.
-    virtual MatchOptions matchOptions() const = 0;
-    virtual RunControl &runs() = 0;
-    virtual void setBusy(bool busy) = 0;
-    virtual QTableView *resultView() const = 0;
-    // The pointer shown over push buttons, when there is one.
-    virtual const std::optional<QCursor> &handCursor() const = 0;
-    // Set once the window has been asked to close; hidden dialogs then close for good.
-    virtual bool isClosing() const = 0;
-    // Called when the window is asked to close.
-    virtual void whenClosing(std::function<void()> action) = 0;
+    ExtractionHost(AppServices &app, RunControl &runs, ExtractionPanel &panel,
+                   QTableView *resultView)
+        : m_app(app), m_runs(runs), m_panel(panel), m_resultView(resultView) {}
 
-protected:
-    ~ExtractionHost() = default;
+    Prompts &prompts() { return m_app.prompts(); }
+    SettingsStore &settings() { return m_app.settings(); }
+    // The window the dialogs belong to.
+    QWidget &dialogParent() { return m_app.dialogParent(); }
+    ExtractionPanel &panel() { return m_panel; }
+    MatchOptions matchOptions() const { return m_panel.matchOptions(); }
+    RunControl &runs() { return m_runs; }
+    void setBusy(bool busy) { m_app.setBusy(busy); }
+    QTableView *resultView() const { return m_resultView; }
+    const std::optional<QCursor> &handCursor() const { return m_app.handCursor(); }
+    bool isClosing() const { return m_app.isClosing(); }
+    void whenClosing(std::function<void()> action) { m_app.whenClosing(std::move(action)); }
+
+private:
+    AppServices &m_app;
+    RunControl &m_runs;
+    ExtractionPanel &m_panel;
+    QTableView *m_resultView;
 };

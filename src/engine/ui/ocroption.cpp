@@ -14,7 +14,9 @@ OcrOption::OcrOption(SettingsStore &settings, OcrLanguages languages, QWidget *p
     m_box->setChecked(m_settings.getNumber(SettingKeys::Ocr, 0) == 1);
     m_languageList = new QComboBox;
     m_languageList->setObjectName(ObjectNames::OcrLanguageList);
-    m_languageList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A long language name may be cut rather than widen the window.
+    m_languageList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_languageList->setMinimumContentsLength(10);
     for (const QString &language : std::as_const(m_languages.installed))
         m_languageList->addItem(ocrLanguageTitle(language), language);
     const QString stored = m_settings.get(SettingKeys::OcrLanguage);

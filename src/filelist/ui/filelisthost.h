@@ -1,30 +1,33 @@
 #pragma once
 
 #include "base/textmatching.h"
+#include "base/ui/appservices.h"
+#include "filelist/ui/sourcelistpanel.h"
 
-#include <QString>
+#include <functional>
 
-class Prompts;
-class QPushButton;
-class SettingsStore;
 class SourceFileList;
-class SourceListView;
 
-// What the source list's commands need of the window they live in.
+// What the source list's commands work with: the window's services, the list and its panel, and
+// how the filename filters match (as the window's matching options are set).
 class FileListHost {
 public:
-    virtual Prompts &prompts() = 0;
-    virtual SettingsStore &settings() = 0;
-    virtual SourceFileList &sources() = 0;
-    virtual SourceListView *sourceListView() const = 0;
-    // A push button of the window by its object name.
-    virtual QPushButton *button(const QString &objectName) const = 0;
-    // How the filename filters match, as the window's matching options are set.
-    virtual MatchOptions matchOptions() const = 0;
-    // The hourglass: the busy sign that removals read.
-    virtual bool isBusy() const = 0;
-    virtual void setBusy(bool busy) = 0;
+    FileListHost(AppServices &app, SourceFileList &sources, SourceListPanel &panel,
+                 std::function<MatchOptions()> matchOptions)
+        : m_app(app), m_sources(sources), m_panel(panel), m_matchOptions(std::move(matchOptions)) {}
 
-protected:
-    ~FileListHost() = default;
+    Prompts &prompts() { return m_app.prompts(); }
+    SettingsStore &settings() { return m_app.settings(); }
+    SourceFileList &sources() { return m_sources; }
+    SourceListPanel &panel() { return m_panel; }
+    SourceListView *sourceListView() const { return m_panel.view(); }
+    MatchOptions matchOptions() const { return m_matchOptions(); }
+    bool isBusy() const { return m_app.isBusy(); }
+    void setBusy(bool busy) { m_app.setBusy(busy); }
+
+private:
+    AppServices &m_app;
+    SourceFileList &m_sources;
+    SourceListPanel &m_panel;
+    std::function<MatchOptions()> m_matchOptions;
 };

@@ -78,15 +78,15 @@ void filterEntries(FileListHost &host, const QString &button, const QString &pro
 } // namespace
 
 void connectFolderCommands(FileListHost &host) {
-    QPushButton *addFolder = host.button(ObjectNames::AddFolderButton);
+    QPushButton *addFolder = host.panel().addFolderButton();
     QObject::connect(addFolder, &QPushButton::clicked, addFolder,
                      [&host] { addAllFilesInFolder(host); });
-    QPushButton *removeContaining = host.button(ObjectNames::RemoveContainingButton);
+    QPushButton *removeContaining = host.panel().removeContainingButton();
     QObject::connect(removeContaining, &QPushButton::clicked, removeContaining, [&host] {
         filterEntries(host, ObjectNames::RemoveContainingButton,
                       QStringLiteral("Remove entries containing: "), &removeEntriesContaining);
     });
-    QPushButton *removeNotContaining = host.button(ObjectNames::RemoveNotContainingButton);
+    QPushButton *removeNotContaining = host.panel().removeNotContainingButton();
     QObject::connect(removeNotContaining, &QPushButton::clicked, removeNotContaining, [&host] {
         filterEntries(host, ObjectNames::RemoveNotContainingButton,
                       QStringLiteral("Remove entries not containing: "),

@@ -100,9 +100,9 @@ void connectSourceListCommands(FileListHost &host) {
     view->setBusyTest([&host] { return host.isBusy(); });
     view->setDragCursor(dragCursor());
 
-    QPushButton *add = host.button(ObjectNames::AddFilesButton);
+    QPushButton *add = host.panel().addFilesButton();
     QObject::connect(add, &QPushButton::clicked, add, [&host] { addFiles(host); });
-    QPushButton *clear = host.button(ObjectNames::ClearSourcesButton);
+    QPushButton *clear = host.panel().clearButton();
     QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearList(host); });
     QObject::connect(view, &SourceListView::filesDropped, view,
                      [&host](const QStringList &paths) { addDroppedPaths(host, paths); });

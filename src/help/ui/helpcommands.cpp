@@ -12,8 +12,8 @@
 
 namespace {
 
-void connectHelp(HelpHost &host, const QString &name, std::function<void(Prompts &)> show) {
-    QPushButton *button = host.button(name);
+void connectHelp(HelpHost &host, QPushButton *button, const QString &name,
+                 std::function<void(Prompts &)> show) {
     QObject::connect(button, &QPushButton::clicked, button, [&host, name, show = std::move(show)] {
         Procedure command(host.prompts(), ErrorReport::location(ObjectNames::MainForm,
                                                                 ErrorLocations::clickOf(name)));
@@ -24,10 +24,11 @@ void connectHelp(HelpHost &host, const QString &name, std::function<void(Prompts
 } // namespace
 
 void connectHelpCommands(HelpHost &host) {
-    connectHelp(host, ObjectNames::HelpButton,
+    const HelpHost::Buttons &buttons = host.buttons();
+    connectHelp(host, buttons.help, ObjectNames::HelpButton,
                 [](Prompts &prompts) { prompts.message(HelpTexts::general()); });
-    connectHelp(host, ObjectNames::LineNumbersHelpButton,
+    connectHelp(host, buttons.lineNumbersHelp, ObjectNames::LineNumbersHelpButton,
                 [](Prompts &prompts) { prompts.message(HelpTexts::lineNumbers()); });
-    connectHelp(host, ObjectNames::BetweenHelpButton, showBetweenHelp);
-    connectHelp(host, ObjectNames::TextSetHelpButton, showTextSetHelp);
+    connectHelp(host, buttons.betweenHelp, ObjectNames::BetweenHelpButton, showBetweenHelp);
+    connectHelp(host, buttons.textSetHelp, ObjectNames::TextSetHelpButton, showTextSetHelp);
 }

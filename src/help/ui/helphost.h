@@ -1,21 +1,32 @@
 #pragma once
 
-#include <QString>
+#include "base/ui/appservices.h"
 
-class Prompts;
 class QPushButton;
-class SettingsStore;
 class SourceFileList;
 
-// What the help and sample commands need of the window they live in.
+// What the help and sample commands work with: the window's services, the source list the
+// samples go into, and the buttons that show help or load the samples.
 class HelpHost {
 public:
-    virtual Prompts &prompts() = 0;
-    virtual SettingsStore &settings() = 0;
-    virtual SourceFileList &sources() = 0;
-    // A push button of the window by its object name.
-    virtual QPushButton *button(const QString &objectName) const = 0;
+    struct Buttons {
+        QPushButton *help = nullptr;
+        QPushButton *lineNumbersHelp = nullptr;
+        QPushButton *betweenHelp = nullptr;
+        QPushButton *textSetHelp = nullptr;
+        QPushButton *loadSamples = nullptr;
+    };
 
-protected:
-    ~HelpHost() = default;
+    HelpHost(AppServices &app, SourceFileList &sources, Buttons buttons)
+        : m_app(app), m_sources(sources), m_buttons(buttons) {}
+
+    Prompts &prompts() { return m_app.prompts(); }
+    SettingsStore &settings() { return m_app.settings(); }
+    SourceFileList &sources() { return m_sources; }
+    const Buttons &buttons() const { return m_buttons; }
+
+private:
+    AppServices &m_app;
+    SourceFileList &m_sources;
+    Buttons m_buttons;
 };

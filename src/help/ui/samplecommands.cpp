@@ -47,6 +47,6 @@ void loadSampleFiles(HelpHost &host) {
 } // namespace
 
 void connectSampleCommands(HelpHost &host) {
-    QPushButton *load = host.button(ObjectNames::LoadSamplesButton);
+    QPushButton *load = host.buttons().loadSamples;
     QObject::connect(load, &QPushButton::clicked, load, [&host] { loadSampleFiles(host); });
 }

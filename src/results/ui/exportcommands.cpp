@@ -143,12 +143,11 @@ void copyResultsToClipboard(const ResultTable &table, Prompts &prompts) {
 }
 
 void connectExportCommands(ResultsHost &host) {
-    const auto connectButton = [&host](const QString &name, void (*command)(ResultsHost &)) {
-        QPushButton *button = host.button(name);
+    const auto connectButton = [&host](QPushButton *button, void (*command)(ResultsHost &)) {
         QObject::connect(button, &QPushButton::clicked, button,
                          [&host, command] { command(host); });
     };
-    connectButton(ObjectNames::SaveSpacedButton, &saveSpaced);
-    connectButton(ObjectNames::SaveCommaButton, &saveCommaDelimited);
-    connectButton(ObjectNames::CopyResultsButton, &copyToClipboard);
+    connectButton(host.panel().saveSpacedButton(), &saveSpaced);
+    connectButton(host.panel().saveCommaButton(), &saveCommaDelimited);
+    connectButton(host.panel().copyButton(), &copyToClipboard);
 }

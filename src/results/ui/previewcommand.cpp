@@ -46,7 +46,7 @@ void PreviewCommand::clicked(const QModelIndex &index) {
     // The later click is the one shown.
     cancel();
     command.step(2, [&] { m_host.setPreviewBusy(true); });
-    command.step(3, [&] { m_host.preview().setStringList({}); });
+    command.step(3, [&] { m_host.previewPanel().show(QString(), {}); });
     QString path;
     command.step(4, [&] {
         if (index.isValid() && index.row() < m_host.sources().count())
@@ -61,13 +61,13 @@ void PreviewCommand::clicked(const QModelIndex &index) {
     showPromptsOf(*job, m_host.prompts());
     job->setPageMarkers(m_host.showsPages());
     m_job = job;
-    connect(job, &PreviewJob::finished, this, [this, job](const FilePreview &preview) {
+    connect(job, &PreviewJob::finished, this, [this, job, path](const FilePreview &preview) {
         job->deleteLater();
         if (m_job != job)
             return;
         m_job = nullptr;
         if (!preview.cancelled)
-            m_host.preview().setStringList(preview.rows);
+            m_host.previewPanel().show(path, preview.rows);
         Procedure end(m_host.prompts(), ErrorReport::location(ObjectNames::MainForm,
                                                               ErrorLocations::SourceListClick));
         end.step(10, [&] { m_host.setPreviewBusy(false); });

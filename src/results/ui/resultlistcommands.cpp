@@ -26,14 +26,17 @@ void clearResults(ResultsHost &host) {
     command.step(1, [&] { host.results().clear(); });
 }
 
-// Double-click: the selected row goes, unless a long command is working.
-void removeSelectedRow(ResultsHost &host) {
+// Double-click or Delete: the selected rows go, unless a long command is working.
+void removeSelectedRows(ResultsHost &host) {
     if (host.isBusy() || host.results().count() == 0)
         return;
     const QItemSelectionModel *selection = host.resultView()->selectionModel();
-    const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
-    if (!rows.isEmpty())
-        host.results().removeRowAt(rows.first().row());
+    QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
+    // From the last up, so that the positions still to remove stay where they were.
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() > b.row(); });
+    for (const QModelIndex &index : std::as_const(rows))
+        host.results().removeRowAt(index.row());
 }
 
 // The selected rows as the clipboard copy writes rows: cells TAB-separated, one line each.
@@ -61,14 +64,14 @@ void copySelectedRows(ResultsHost &host) {
 } // namespace
 
 void connectResultListCommands(ResultsHost &host) {
-    QPushButton *clear = host.button(ObjectNames::ClearResultsButton);
+    QPushButton *clear = host.panel().clearButton();
     QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearResults(host); });
     QTableView *view = host.resultView();
-    QObject::connect(view, &QTableView::doubleClicked, view, [&host] { removeSelectedRow(host); });
-    // Delete removes the selected row as a double-click does; Ctrl+C copies the selected rows.
+    QObject::connect(view, &QTableView::doubleClicked, view, [&host] { removeSelectedRows(host); });
+    // Delete removes the selected rows as a double-click does; Ctrl+C copies them.
     auto *remove = new QShortcut(QKeySequence::Delete, view);
     remove->setContext(Qt::WidgetShortcut);
-    QObject::connect(remove, &QShortcut::activated, view, [&host] { removeSelectedRow(host); });
+    QObject::connect(remove, &QShortcut::activated, view, [&host] { removeSelectedRows(host); });
     auto *copy = new QShortcut(QKeySequence::Copy, view);
     copy->setContext(Qt::WidgetShortcut);
     QObject::connect(copy, &QShortcut::activated, view, [&host] { copySelectedRows(host); });

@@ -1,44 +1,54 @@
 #pragma once
 
+#include "base/ui/appservices.h"
 #include "conversion/jobconversions.h"
-
-#include <QString>
+#include "engine/ui/resultoptionspanel.h"
+#include "filelist/ui/sourcelistpanel.h"
+#include "filelist/ui/sourcelistview.h"
+#include "results/ui/previewpanel.h"
+#include "results/ui/resultspanel.h"
 
 class ProgressModel;
-class Prompts;
-class QPushButton;
-class QStringListModel;
-class QTableView;
 class ResultTable;
 class SourceFileList;
 
-// What the results' commands and the preview need of the window they live in.
+// What the results' commands and the preview work with: the window's services, the results and
+// their panel, the progress a save reports, and for the preview the listed files, the list a
+// click comes from, the preview panel and the run's choices (passwords, page marks).
 class ResultsHost {
 public:
-    virtual Prompts &prompts() = 0;
-    virtual ResultTable &results() = 0;
-    virtual QTableView *resultView() const = 0;
-    virtual ProgressModel &progress() = 0;
-    // A push button of the window by its object name.
-    virtual QPushButton *button(const QString &objectName) const = 0;
-    // The hourglass: the busy sign that removals read.
-    virtual bool isBusy() const = 0;
-    virtual void setBusy(bool busy) = 0;
-    // Confirms a finished save where the user looks, without a box to dismiss.
-    virtual void showSaved(const QString &message) = 0;
+    struct Parts {
+        ResultTable &results;
+        ResultsPanel &panel;
+        ProgressModel &progress;
+        SourceFileList &sources;
+        SourceListPanel &sourcePanel;
+        PreviewPanel &preview;
+        const ResultOptionsPanel &options;
+    };
 
-    // The preview: the listed files, the list a click comes from, the preview rows, whether a
-    // password is asked per file, and what converts (the same as for the runs).
-    virtual SourceFileList &sources() = 0;
-    virtual QTableView *sourceView() const = 0;
-    virtual QStringListModel &preview() = 0;
-    virtual bool asksForPasswords() const = 0;
+    ResultsHost(AppServices &app, Parts parts) : m_app(app), m_parts(parts) {}
+
+    Prompts &prompts() { return m_app.prompts(); }
+    ResultTable &results() { return m_parts.results; }
+    ResultsPanel &panel() { return m_parts.panel; }
+    QTableView *resultView() const { return m_parts.panel.view(); }
+    ProgressModel &progress() { return m_parts.progress; }
+    bool isBusy() const { return m_app.isBusy(); }
+    void setBusy(bool busy) { m_app.setBusy(busy); }
+    void showSaved(const QString &message) { m_app.showSaved(message); }
+
+    SourceFileList &sources() { return m_parts.sources; }
+    QTableView *sourceView() const { return m_parts.sourcePanel.view(); }
+    PreviewPanel &previewPanel() { return m_parts.preview; }
+    QStringListModel &preview() { return m_parts.preview.model(); }
+    bool asksForPasswords() const { return m_parts.options.asksForPasswords(); }
     // The page column is on: the preview marks where each page begins.
-    virtual bool showsPages() const = 0;
-    virtual ConverterSetup converterSetup() = 0;
-    // The hourglass while a preview converts; a run's hourglass stays.
-    virtual void setPreviewBusy(bool busy) = 0;
+    bool showsPages() const { return m_parts.options.showsPages(); }
+    ConverterSetup converterSetup() { return m_app.converterSetup(); }
+    void setPreviewBusy(bool busy) { m_app.setPreviewBusy(busy); }
 
-protected:
-    ~ResultsHost() = default;
+private:
+    AppServices &m_app;
+    Parts m_parts;
 };
