@@ -323,7 +323,7 @@ void TestFolderScan::commandAddsFilesAndStoresInputs() {
                                  QStringLiteral("/kept//first.pdf"), tree(QStringLiteral("a.pdf")),
                                  tree(QStringLiteral("a.pdf"))});
     window.button(ObjectNames::AddFilesButton)->click();
-    addDroppedPaths(window, {tree(QStringLiteral("sub1/d.pdf")), tree(QStringLiteral("sub2"))});
+    window.addPaths({tree(QStringLiteral("sub1/d.pdf")), tree(QStringLiteral("sub2"))});
     QCOMPARE(window.sources().paths(), listed + QStringList({tree(QStringLiteral("a.pdf")),
                                                              tree(QStringLiteral("sub2/f.pdf"))}));
     // The list itself still takes what it is given, as the command line names its files.
