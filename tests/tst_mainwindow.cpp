@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -102,6 +104,35 @@ private Q_SLOTS:
     }
     void cleanup() {
         QVERIFY2(m_prompts.errorReports.isEmpty(), qPrintable(m_prompts.errorReports.join(u'\n')));
+    }
+
+    // Every key the window answers to is in the README's table of keys (which the install test
+    // holds equal to the manual page's).
+    void everyShortcutIsDocumented() {
+        QFile readme(QStringLiteral(TESSALINE_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString keysSection = QString::fromUtf8(readme.readAll())
+                                        .section(QStringLiteral("\n## Keys\n"), 1)
+                                        .section(QStringLiteral("\n## "), 0, 0);
+        QStringList documented;
+        for (const QString &line : keysSection.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('|')))
+                documented
+                    << line.section(QLatin1Char('|'), 1, 1).trimmed().split(QStringLiteral(", "));
+        }
+        auto window = start();
+        QVERIFY(window);
+        const QList<QShortcut *> shortcuts = window->findChildren<QShortcut *>();
+        QVERIFY(shortcuts.size() > 20);
+        for (const QShortcut *shortcut : shortcuts) {
+            // A standard key this platform binds to nothing (Quit, offscreen) is not offered.
+            if (shortcut->key().isEmpty())
+                continue;
+            QString key = shortcut->key().toString(QKeySequence::PortableText);
+            // The documents spell out the key's name.
+            key.replace(QStringLiteral("Del"), QStringLiteral("Delete"));
+            QVERIFY2(documented.contains(key), qPrintable(key));
+        }
     }
 
     void startsReady() {
