@@ -230,22 +230,7 @@ std::vector<std::pair<qsizetype, qsizetype>> TextMatcher::spansIn(const QString 
             return;
         spans.emplace_back(from, to - from);
     };
-    if (m_useExpression) {
-        QRegularExpressionMatchIterator found = m_expression.globalMatch(folded);
-        while (found.hasNext()) {
-            const QRegularExpressionMatch match = found.next();
-            add(match.capturedStart(), match.capturedLength());
-        }
-        return spans;
-    }
-    for (qsizetype at = folded.indexOf(m_needle); at >= 0; at = folded.indexOf(m_needle, at)) {
-        if (m_options.wholeWords && (isWordCharacter(codeBefore(folded, at)) ||
-                                     isWordCharacter(codeAt(folded, at + m_needle.size())))) {
-            ++at;
-            continue;
-        }
-        add(at, m_needle.size());
-        at += m_needle.size();
-    }
+    for (const auto &[start, end] : matchSpans(folded))
+        add(start, end - start);
     return spans;
 }
