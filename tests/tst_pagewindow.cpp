@@ -161,6 +161,33 @@ private Q_SLOTS:
                 2);
     }
 
+    // The preview's menu shows the first page of the previewed file, nothing highlighted.
+    void thePreviewShowsItsFirstPage() {
+        ScriptedPrompts prompts;
+        MainWindow window(prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.sources().append(m_bill);
+        QSignalSpy previewed(&window, &MainWindow::previewFinished);
+        QTableView *sources = window.sourceView();
+        QTest::mouseClick(sources->viewport(), Qt::LeftButton, {},
+                          sources->visualRect(sources->model()->index(0, 0)).center());
+        QVERIFY(previewed.wait(30000));
+        auto *preview = child<QTableView>(window, ObjectNames::PreviewList);
+        QVERIFY(preview);
+        Q_EMIT preview->customContextMenuRequested(QPoint(4, 4));
+        auto *menu = preview->findChild<QMenu *>(QStringLiteral("PreviewMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QSignalSpy shown(window.pageView(), &PageView::pageShown);
+        menu->actions().first()->trigger();
+        delete menu;
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(shown.takeFirst(), (QVariantList{1, 2}));
+        QCOMPARE(window.pageView()->target().pdfPath, m_bill);
+        QVERIFY(window.pageView()->target().highlight.isEmpty());
+    }
+
     // Escape in the page leaves it, even while a run goes on: the run is not stopped.
     void escapeLeavesThePageNotTheRun() {
         ScriptedPrompts prompts;
