@@ -154,11 +154,10 @@ private Q_SLOTS:
         QCOMPARE(view->target().pdfPath, m_bill);
         QCOMPARE(view->highlight().occurrences, 1);
         QVERIFY(!view->picture().isNull());
-        // The results keep room enough beside it.
-        QVERIFY(
-            table->width() >=
-            window.findChild<QWidget *>(QStringLiteral("RightSide"))->minimumSizeHint().width() /
-                2);
+        // With the page open the window still fits a 1280x720 screen.
+        const QSize least = window.minimumSizeHint();
+        QVERIFY2(least.width() <= 1280 && least.height() <= 720,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
     }
 
     // The preview's menu shows the first page of the previewed file, nothing highlighted.

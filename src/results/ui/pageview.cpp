@@ -104,7 +104,6 @@ PageView::PageView(PageRenderer &renderer, QWidget *parent)
     m_progress->setRange(0, 0); // the worker tells no progress within a page
     m_progress->setTextVisible(false);
     m_stop = new QPushButton(QStringLiteral("Stop"));
-    m_stop->setObjectName(QStringLiteral("PageStopButton"));
     m_stop->setToolTip(QStringLiteral("Stop drawing the page; the page shown before stays."));
     m_stop->setFocusPolicy(Qt::NoFocus);
     m_status = new QLabel;
