@@ -463,7 +463,8 @@ private Q_SLOTS:
             auto *menu = view->findChild<QMenu *>(QStringLiteral("SourceMenu"));
             QVERIFY(menu);
             const QList<QAction *> actions = menu->actions();
-            QCOMPARE(actions.size(), 2);
+            // The results' rows show their page too.
+            QCOMPARE(actions.size(), view == window.resultView() ? 3 : 2);
             for (QAction *candidate : actions) {
                 if (candidate->text() == action)
                     candidate->trigger();

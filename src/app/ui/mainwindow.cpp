@@ -8,6 +8,7 @@
 #include "base/prompts.h"
 #include "conversion/conversionservice.h"
 #include "conversion/converterchoice.h"
+#include "conversion/pagerenderer.h"
 #include "conversion/workerpool.h"
 #include "engine/progressmodel.h"
 #include "engine/runcontrol.h"
@@ -30,6 +31,7 @@
 #include "help/ui/samplecommands.h"
 #include "results/resulttable.h"
 #include "results/ui/exportcommands.h"
+#include "results/ui/pageview.h"
 #include "results/ui/previewcommand.h"
 #include "results/ui/previewpanel.h"
 #include "results/ui/resultlistcommands.h"
@@ -47,6 +49,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
@@ -118,7 +121,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
     connectSampleCommands(*m_helpHost);
     connectExtractionCommands(*m_extractionHost);
     connectHelpCommands(*m_helpHost);
-    connectResultListCommands(*m_resultsHost);
+    connectResultListCommands(*m_resultsHost, [this](int row) { showPageOf(row); });
     connectExportCommands(*m_resultsHost);
     m_previewCommand = new PreviewCommand(*m_resultsHost, this);
     connect(m_previewCommand, &PreviewCommand::idle, this, [this] {
@@ -130,9 +133,11 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent)
 }
 
 MainWindow::~MainWindow() {
-    // Runs and previews go before what they convert with.
+    // Runs, previews and pages go before what they convert with.
     delete m_previewCommand;
     delete m_runs;
+    delete m_pageView;
+    m_pageRenderer.reset();
 }
 
 QPushButton *MainWindow::button(const QString &name) const {
@@ -174,6 +179,28 @@ void MainWindow::buildPanels() {
     m_resultsPanel = new ResultsPanel(*m_results);
     m_resultsPanel->setHighlights([this] { return m_runs->highlights(); });
     m_runBar = new RunBar(*m_runs, *m_progress);
+    // Opened rows would mix with a run's.
+    connect(m_runs, &RunControl::runningChanged, m_resultsPanel->openButton(),
+            [this](bool running) { m_resultsPanel->openButton()->setEnabled(!running); });
+
+    m_pageRenderer = std::make_unique<PageRenderer>(
+        PageRenderer::makePageService(storedConversionSettings(m_settings)), m_converterPaths);
+    m_pageView = new PageView(*m_pageRenderer);
+    m_pageView->hide();
+    connect(m_pageView, &PageView::closed, this, &MainWindow::closePage);
+    // The previewed file's first page, from the preview's menu.
+    QTableView *previewList = m_previewPanel->view();
+    previewList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(previewList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QString pdf = m_previewPanel->shownPath();
+        if (pdf.isEmpty())
+            return;
+        auto *menu = new QMenu(m_previewPanel->view());
+        menu->setObjectName(QStringLiteral("PreviewMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("Show Page"), this, [this, pdf] { showPageOfFile(pdf); });
+        menu->popup(m_previewPanel->view()->viewport()->mapToGlobal(pos));
+    });
 
     // A preview of a file that is no longer listed goes when the list is emptied.
     connect(m_sources, &QAbstractItemModel::modelReset, this, [this] {
@@ -203,8 +230,16 @@ void MainWindow::placePanels() {
     m_sides = new QSplitter(Qt::Horizontal);
     m_sides->setObjectName(QStringLiteral("Sides"));
     m_sides->setChildrenCollapsible(false);
+    // The page of a row shows beside the results when asked for.
+    m_resultSides = new QSplitter(Qt::Horizontal);
+    m_resultSides->setObjectName(QStringLiteral("ResultSides"));
+    m_resultSides->setChildrenCollapsible(false);
+    m_resultSides->addWidget(right);
+    m_resultSides->addWidget(m_pageView);
+    m_resultSides->setStretchFactor(0, 1);
+    m_resultSides->setStretchFactor(1, 1);
     m_sides->addWidget(left);
-    m_sides->addWidget(right);
+    m_sides->addWidget(m_resultSides);
     // Extra width goes to the results.
     m_sides->setStretchFactor(0, 0);
     m_sides->setStretchFactor(1, 1);
@@ -293,6 +328,8 @@ void MainWindow::connectConveniences() {
         {results.saveCommaButton(), "Save the first cell of each result, comma-delimited."},
         {results.clearButton(), "Remove every row from the results."},
         {results.copyButton(), "Copy the results to the clipboard, TAB-separated."},
+        {results.openButton(),
+         "Add the rows of a results file written by tessaline-cli --jsonl to the results."},
     };
     for (const auto &[pushButton, tip] : tips) {
         if (pushButton->toolTip().isEmpty())
@@ -313,9 +350,12 @@ void MainWindow::connectConveniences() {
     };
     const auto pressWith = [this](const QKeySequence &key, QPushButton *pushButton) {
         auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, pushButton, [pushButton] {
+        connect(shortcut, &QShortcut::activated, pushButton, [this, key, pushButton] {
             if (pushButton->isEnabled())
                 pushButton->click();
+            // Escape with no run to stop closes the page (the page itself takes it first).
+            else if (key == QKeySequence(Qt::Key_Escape) && m_pageView->isVisible())
+                closePage();
         });
         pushButton->setToolTip(pushButton->toolTip() + QStringLiteral(" (") +
                                key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
@@ -640,6 +680,60 @@ void MainWindow::moveEvent(QMoveEvent *event) {
         m_stateSaver->start();
 }
 
+void MainWindow::showPageOf(int row) {
+    if (row < 0 || row >= m_results->count())
+        return;
+    const ResultRow &result = m_results->row(row);
+    PageTarget target;
+    target.pdfPath = m_results->sourceOf(row);
+    target.page = std::max(1, result.page);
+    target.highlight = resultTextOf(*m_results, result);
+    // Matched as the last run matched, else as the options are now; the row's text is found as
+    // it is, never as a pattern.
+    target.options = m_runs->highlights().empty() ? m_extractionPanel->matchOptions()
+                                                  : m_runs->highlights().front().options();
+    target.options.regularExpression = false;
+    showPageTarget(std::move(target));
+    if (result.page <= 0)
+        statusBar()->showMessage(
+            QStringLiteral("The page of row %1 is not known: the first page is shown.")
+                .arg(row + 1),
+            10000);
+}
+
+void MainWindow::showPageOfFile(const QString &pdf) {
+    PageTarget target;
+    target.pdfPath = pdf;
+    showPageTarget(std::move(target));
+}
+
+void MainWindow::showPageTarget(PageTarget target) {
+    if (target.pdfPath.isEmpty())
+        return;
+    target.layout = storedConversionSettings(m_settings).layout;
+    target.ocrLanguage = m_conversionPanel->ocrOption()->language();
+    m_pageView->showPage(target);
+    if (!m_pageView->isVisible()) {
+        m_pageView->show();
+        // The page takes as much of the room as the results can give, up to half.
+        const QList<int> sizes = m_resultSides->sizes();
+        const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
+        const int least = m_resultSides->widget(0)->minimumSizeHint().width();
+        const int results = std::max(least, total / 2);
+        m_resultSides->setSizes({results, std::max(1, total - results)});
+    }
+    // Its keys are at hand; Escape gives the focus back to the results.
+    m_pageView->setFocus();
+}
+
+void MainWindow::closePage() {
+    m_pageView->stopRendering();
+    const bool hadFocus = m_pageView->isAncestorOf(focusWidget()) || m_pageView->hasFocus();
+    m_pageView->hide();
+    if (hadFocus)
+        resultView()->setFocus();
+}
+
 bool MainWindow::isRunning() const {
     return m_runs->isRunning();
 }
@@ -724,6 +818,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         saveWindowState();
     }
     m_service.reset();
+    m_pageView->stopRendering();
+    m_pageRenderer->cancelAll();
     m_converterPaths.remove();
     event->accept();
     Q_EMIT closed();

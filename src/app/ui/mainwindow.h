@@ -6,6 +6,7 @@
 #include "conversion/converterpaths.h"
 #include "conversion/jobconversions.h"
 #include "conversion/textcache.h"
+#include "results/ui/pageview.h"
 
 #include <QCursor>
 #include <QHash>
@@ -24,6 +25,7 @@ class ExtractionPanel;
 class FileListHost;
 class HelpHost;
 class OcrOption;
+class PageRenderer;
 class PreviewCommand;
 class PreviewPanel;
 class ProgressModel;
@@ -92,6 +94,14 @@ public:
     QTableView *sourceView() const;
     SourceListView *sourceListView() const;
     QTableView *resultView() const;
+    // The page beside the results: hidden until a row's page is asked for.
+    PageView *pageView() const { return m_pageView; }
+    // Shows the page of a 0-based result row with its text highlighted: its own PDF, its page
+    // (the first when not known), matched as the last run matched.
+    void showPageOf(int row);
+    // Shows the first page of a PDF, nothing highlighted.
+    void showPageOfFile(const QString &pdf);
+    void closePage();
 
 Q_SIGNALS:
     // A run of this window or of one of its dialogs has begun or ended.
@@ -131,6 +141,8 @@ private:
     void dismissOpenPrompts();
     // Closes the window once the last run or preview has ended, when a close waits for it.
     void closeWhenIdle();
+    // Shows a page in the page view, converted as the settings say, and gives it the focus.
+    void showPageTarget(PageTarget target);
 
     Prompts &m_prompts;
     SettingsStore m_settings;
@@ -140,6 +152,11 @@ private:
     ConverterPaths m_converterPaths;
     TextCache m_textCache;
     KeptConversionService m_service;
+    // Draws the pages the page view shows, in a worker of its own; goes before the private folder.
+    std::unique_ptr<PageRenderer> m_pageRenderer;
+    PageView *m_pageView = nullptr;
+    // The results and the page beside them.
+    QSplitter *m_resultSides = nullptr;
     RunControl *m_runs = nullptr;
     PreviewCommand *m_previewCommand = nullptr;
     std::vector<std::function<void()>> m_closingActions;

@@ -47,6 +47,15 @@ ConversionPanel::ConversionPanel(SettingsStore &settings, OcrLanguages languages
         m_settings.save(SettingKeys::Converter,
                         on ? QStringLiteral("pdftotext") : QStringLiteral("workers"));
     });
+    m_layout = new QCheckBox(QStringLiteral("Keep the page layout (columns side by side)"));
+    m_layout->setObjectName(ObjectNames::KeepPageLayoutBox);
+    m_layout->setChecked(stored.layout);
+    m_layout->setToolTip(QStringLiteral(
+        "For tables, invoices and price lists: each printed row comes as one line, its columns "
+        "spaced as on the page. Leave it off for running text set in several columns, whose "
+        "lines it would join across the columns."));
+    connect(m_layout, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.saveNumber(SettingKeys::KeepPageLayout, on ? 1 : 0); });
     // OCR runs in the workers: pdftotext processes read no scanned page.
     m_ocr = new OcrOption(m_settings, std::move(languages));
     m_ocr->setWorkersChosen(!m_external->isChecked());
@@ -69,7 +78,7 @@ ConversionPanel::ConversionPanel(SettingsStore &settings, OcrLanguages languages
     });
     connect(m_clear, &QPushButton::clicked, this, &ConversionPanel::clearCacheRequested);
 
-    // Four short rows: the numbers, the converter, OCR, the cache.
+    // Short rows: the numbers, the converter, the layout, OCR, the cache.
     const auto row = [](std::initializer_list<QWidget *> widgets) {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
@@ -84,6 +93,7 @@ ConversionPanel::ConversionPanel(SettingsStore &settings, OcrLanguages languages
     layout->addLayout(row({new QLabel(QStringLiteral("Files at once:")), m_jobs,
                            new QLabel(QStringLiteral("Time limit per file:")), m_limit}));
     layout->addWidget(m_external);
+    layout->addWidget(m_layout);
     layout->addWidget(m_ocr);
     layout->addLayout(row({m_keep, m_clear}));
 }
@@ -93,6 +103,6 @@ bool ConversionPanel::keepsText() const {
 }
 
 QList<QWidget *> ConversionPanel::tabOrder() const {
-    return {foldButton(),          m_jobs, m_limit, m_external, m_ocr->box(),
+    return {foldButton(),          m_jobs, m_limit, m_external, m_layout, m_ocr->box(),
             m_ocr->languageList(), m_keep, m_clear};
 }

@@ -9,9 +9,9 @@ class QPushButton;
 class QSpinBox;
 class SettingsStore;
 
-// "Conversion": how many files convert at once, the time limit per file, the converter, OCR,
-// and whether converted text is kept between sessions. Each is stored as it changes; keeping
-// text and clearing the cache are the window's to carry out.
+// "Conversion": how many files convert at once, the time limit per file, the converter, whether
+// pages keep their layout, OCR, and whether converted text is kept between sessions. Each is stored
+// as it changes; keeping text and clearing the cache are the window's to carry out.
 class ConversionPanel final : public FoldingGroup {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConversionPanel)
@@ -36,6 +36,7 @@ private:
     QSpinBox *m_jobs = nullptr;
     QSpinBox *m_limit = nullptr;
     QCheckBox *m_external = nullptr;
+    QCheckBox *m_layout = nullptr;
     OcrOption *m_ocr = nullptr;
     QCheckBox *m_keep = nullptr;
     QPushButton *m_clear = nullptr;

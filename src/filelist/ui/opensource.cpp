@@ -58,12 +58,13 @@ void showInFolder(const QString &path, Prompts &prompts) {
 }
 
 void addSourceMenu(QAbstractItemView &view, Prompts &prompts,
-                   std::function<QString(int row)> pathOfRow) {
+                   std::function<QString(int row)> pathOfRow, QList<RowMenuEntry> first) {
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     QAbstractItemView *list = &view;
     Prompts *answers = &prompts;
     QObject::connect(list, &QWidget::customContextMenuRequested, list,
-                     [list, answers, pathOfRow = std::move(pathOfRow)](const QPoint &pos) {
+                     [list, answers, pathOfRow = std::move(pathOfRow),
+                      first = std::move(first)](const QPoint &pos) {
                          const QModelIndex index = list->indexAt(pos);
                          const QString path = index.isValid() ? pathOfRow(index.row()) : QString();
                          if (path.isEmpty())
@@ -71,6 +72,10 @@ void addSourceMenu(QAbstractItemView &view, Prompts &prompts,
                          auto *menu = new QMenu(list);
                          menu->setObjectName(QStringLiteral("SourceMenu"));
                          menu->setAttribute(Qt::WA_DeleteOnClose);
+                         const int row = index.row();
+                         for (const RowMenuEntry &entry : first)
+                             menu->addAction(entry.caption, list,
+                                             [action = entry.action, row] { action(row); });
                          menu->addAction(QStringLiteral("Open PDF"), list,
                                          [path, answers] { openPdf(path, *answers); });
                          menu->addAction(QStringLiteral("Show in Folder"), list,

@@ -104,6 +104,7 @@ PageView::PageView(PageRenderer &renderer, QWidget *parent)
     m_progress->setRange(0, 0); // the worker tells no progress within a page
     m_progress->setTextVisible(false);
     m_stop = new QPushButton(QStringLiteral("Stop"));
+    m_stop->setToolTip(QStringLiteral("Stop drawing the page; the page shown before stays."));
     m_stop->setFocusPolicy(Qt::NoFocus);
     m_status = new QLabel;
     m_status->setWordWrap(true);
@@ -320,6 +321,27 @@ void PageView::updateControls() {
     m_progress->setVisible(isRendering());
     m_stop->setVisible(isRendering());
     m_status->setText(statusText());
+}
+
+bool PageView::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_PageDown:
+            case Qt::Key_PageUp:
+            case Qt::Key_Plus:
+            case Qt::Key_Equal:
+            case Qt::Key_Minus:
+                event->accept();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 void PageView::keyPressEvent(QKeyEvent *event) {

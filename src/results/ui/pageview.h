@@ -90,6 +90,9 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    // The view's keys come before the window's shortcuts while it has the focus: Escape leaves
+    // the page rather than stopping a run.
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

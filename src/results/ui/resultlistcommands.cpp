@@ -3,10 +3,12 @@
 #include "base/errorreport.h"
 #include "base/legacynames.h"
 #include "filelist/ui/opensource.h"
+#include "results/resultsfile.h"
 #include "results/resulttable.h"
 #include "results/ui/resultshost.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
@@ -61,9 +63,39 @@ void copySelectedRows(ResultsHost &host) {
         clipboard->setText(text);
 }
 
+// "Open Results...": the rows of results files (as tessaline-cli --jsonl writes them) are
+// appended as a run appends its rows, and the status bar says how many came.
+void openResults(ResultsHost &host) {
+    Procedure command(host.prompts(), ErrorReport::location(
+                                          ObjectNames::MainForm,
+                                          ErrorLocations::clickOf(ObjectNames::OpenResultsButton)));
+    QStringList chosen;
+    command.step(1, [&] {
+        chosen = host.prompts().openFileNames(
+            QStringLiteral("Open Results"),
+            QStringLiteral("Results (*.jsonl *.json *.txt);;All Files (*)"), QString());
+    });
+    command.step(2, [&] {
+        qint64 added = 0;
+        for (const QString &path : std::as_const(chosen)) {
+            const OpenedResults opened =
+                appendResultsFile(path, host.results(), host.keepsDuplicates());
+            added += opened.rows;
+            if (!opened.problem.isEmpty())
+                host.prompts().message(opened.problem);
+        }
+        if (!chosen.isEmpty())
+            host.showSaved(QStringLiteral("Opening %1 added %2 row(s).")
+                               .arg(chosen.size() == 1
+                                        ? QFileInfo(chosen.first()).fileName()
+                                        : QStringLiteral("%1 files").arg(chosen.size()))
+                               .arg(added));
+    });
+}
+
 } // namespace
 
-void connectResultListCommands(ResultsHost &host) {
+void connectResultListCommands(ResultsHost &host, std::function<void(int row)> showPage) {
     QPushButton *clear = host.panel().clearButton();
     QObject::connect(clear, &QPushButton::clicked, clear, [&host] { clearResults(host); });
     QTableView *view = host.resultView();
@@ -76,5 +108,17 @@ void connectResultListCommands(ResultsHost &host) {
     copy->setContext(Qt::WidgetShortcut);
     QObject::connect(copy, &QShortcut::activated, view, [&host] { copySelectedRows(host); });
     // Every row knows the PDF it came from, shown beside it or not.
-    addSourceMenu(*view, host.prompts(), [&host](int row) { return host.results().sourceOf(row); });
+    addSourceMenu(*view, host.prompts(), [&host](int row) { return host.results().sourceOf(row); },
+                  {{QStringLiteral("Show Page"), showPage}});
+    // Space shows the current row's page, as the menu's "Show Page" does.
+    auto *page = new QShortcut(QKeySequence(Qt::Key_Space), view);
+    page->setContext(Qt::WidgetShortcut);
+    QObject::connect(page, &QShortcut::activated, view, [&host, showPage] {
+        const int row = host.panel().shownRow();
+        if (row >= 0)
+            showPage(row);
+    });
+    QObject::connect(&host.panel(), &ResultsPanel::pageWanted, view, showPage);
+    QPushButton *open = host.panel().openButton();
+    QObject::connect(open, &QPushButton::clicked, open, [&host] { openResults(host); });
 }

@@ -43,6 +43,8 @@ public:
     PreviewPanel &previewPanel() { return m_parts.preview; }
     QStringListModel &preview() { return m_parts.preview.model(); }
     bool asksForPasswords() const { return m_parts.options.asksForPasswords(); }
+    // Rows whose cells the table holds already are kept too.
+    bool keepsDuplicates() const { return m_parts.options.keepsDuplicates(); }
     // The page column is on: the preview marks where each page begins.
     bool showsPages() const { return m_parts.options.showsPages(); }
     ConverterSetup converterSetup() { return m_app.converterSetup(); }

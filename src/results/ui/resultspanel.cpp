@@ -7,10 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -55,16 +56,15 @@ private:
     ResultTable &m_results;
 };
 
-// The text of a row, wherever the layout put it.
-QString textOf(const ResultTable &results, const ResultRow &row) {
+} // namespace
+
+QString resultTextOf(const ResultTable &results, const ResultRow &row) {
     for (int c = 0; c < results.columnCount(); ++c) {
         if (results.column(c).cell == ResultColumn::Cell::Second)
             return row.second;
     }
     return row.first;
 }
-
-} // namespace
 
 QString elidedPath(const QString &path, const QFontMetrics &metrics, int width) {
     if (metrics.horizontalAdvance(path) <= width)
@@ -126,12 +126,22 @@ ResultsPanel::ResultsPanel(ResultTable &results, QWidget *parent)
     m_clear = makeCommandButton(ObjectNames::ClearResultsButton, QStringLiteral("Clear List"));
     m_copy = makeCommandButton(ObjectNames::CopyResultsButton,
                                QStringLiteral("Copy Results To Clipboard"));
-    auto *buttons = new QGridLayout;
+    m_open = makeCommandButton(ObjectNames::OpenResultsButton, QStringLiteral("Open Results..."));
+    // Two rows of commands: saving, then opening, clearing and copying; each row as wide as its
+    // captions, so that the results' side stays narrow enough for small screens.
+    auto *saving = new QHBoxLayout;
+    saving->setSpacing(4);
+    saving->addWidget(m_saveSpaced, 1);
+    saving->addWidget(m_saveComma, 1);
+    auto *handling = new QHBoxLayout;
+    handling->setSpacing(4);
+    handling->addWidget(m_open, 1);
+    handling->addWidget(m_clear, 1);
+    handling->addWidget(m_copy, 1);
+    auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);
-    buttons->addWidget(m_saveSpaced, 0, 0);
-    buttons->addWidget(m_saveComma, 0, 1);
-    buttons->addWidget(m_clear, 1, 0);
-    buttons->addWidget(m_copy, 1, 1);
+    buttons->addLayout(saving);
+    buttons->addLayout(handling);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +150,10 @@ ResultsPanel::ResultsPanel(ResultTable &results, QWidget *parent)
     layout->addWidget(m_detailCaption);
     layout->addWidget(m_detail, 1);
     layout->addLayout(buttons);
+
+    // A click on the caption shows the row's page.
+    m_detailCaption->setCursor(Qt::PointingHandCursor);
+    m_detailCaption->installEventFilter(this);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ResultsPanel::showCurrentRow);
@@ -150,16 +164,32 @@ ResultsPanel::ResultsPanel(ResultTable &results, QWidget *parent)
     showCurrentRow();
 }
 
+int ResultsPanel::shownRow() const {
+    const QModelIndex current = m_view->selectionModel()->currentIndex();
+    const int index = current.isValid() ? current.row() : -1;
+    if (index < 0 || index >= m_results.count() ||
+        !m_view->selectionModel()->isRowSelected(index, {}))
+        return -1;
+    return index;
+}
+
+bool ResultsPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_detailCaption && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && shownRow() >= 0) {
+        Q_EMIT pageWanted(shownRow());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ResultsPanel::setHighlights(std::function<std::vector<TextMatcher>()> highlights) {
     m_highlights = std::move(highlights);
     showCurrentRow();
 }
 
 void ResultsPanel::showCurrentRow() {
-    const QModelIndex current = m_view->selectionModel()->currentIndex();
-    const int index = current.isValid() ? current.row() : -1;
-    if (index < 0 || index >= m_results.count() ||
-        !m_view->selectionModel()->isRowSelected(index, {})) {
+    const int index = shownRow();
+    if (index < 0) {
         m_detailCaption->setText(QStringLiteral("No row selected."));
         m_detailCaption->setToolTip(QString());
         m_detail->clear();
@@ -178,9 +208,10 @@ void ResultsPanel::showCurrentRow() {
         caption += QStringLiteral(": page %1").arg(row.page);
     }
     m_detailCaption->setText(caption);
-    m_detailCaption->setToolTip(QDir::toNativeSeparators(source));
+    m_detailCaption->setToolTip(QDir::toNativeSeparators(source) +
+                                QStringLiteral("\nClick to show the page (Space in the table)."));
 
-    const QString text = textOf(m_results, row);
+    const QString text = resultTextOf(m_results, row);
     m_detail->setPlainText(text);
     // What the run searched for is marked as selected text is, so it shows in any palette.
     QList<QTextEdit::ExtraSelection> marks;
@@ -203,5 +234,5 @@ void ResultsPanel::showCurrentRow() {
 }
 
 QList<QWidget *> ResultsPanel::tabOrder() const {
-    return {m_view, m_saveSpaced, m_saveComma, m_clear, m_copy};
+    return {m_view, m_saveSpaced, m_saveComma, m_open, m_clear, m_copy};
 }
