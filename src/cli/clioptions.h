@@ -4,8 +4,8 @@
 #include "cli/listoptions.h"
 #include "cli/modeoptions.h"
 #include "cli/outputoptions.h"
-#include "cli/shardoptions.h"
 #include "cli/pageimagecommand.h"
+#include "cli/shardoptions.h"
 #include "conversion/conversionsettings.h"
 
 #include <QString>

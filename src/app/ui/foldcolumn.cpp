@@ -113,9 +113,8 @@ void FoldColumn::arrange() {
     }
     // The column's first group, unless it stretches, is its main one: it unfolds whenever it
     // fits too.
-    const int lead = m_priority.isEmpty() || m_items[m_priority.first()].stretch > 0
-                         ? -1
-                         : m_priority.first();
+    const int lead =
+        m_priority.isEmpty() || m_items[m_priority.first()].stretch > 0 ? -1 : m_priority.first();
     QList<bool> unfolded(count, false);
     for (const int i : std::as_const(m_priority)) {
         const Item &item = m_items[i];
