@@ -6,6 +6,7 @@
 #include "conversion/converterpaths.h"
 #include "conversion/pagerenderer.h"
 #include "conversion/workerpool.h"
+#include "pagewait.h"
 #include "pdffixtures.h"
 #include "results/ui/pageview.h"
 

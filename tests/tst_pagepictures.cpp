@@ -9,6 +9,7 @@
 #include "conversion/pagerenderer.h"
 #include "conversion/processpool.h"
 #include "conversion/workerpool.h"
+#include "pagewait.h"
 #include "pdffixtures.h"
 
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "conversion/pagerenderer.h"
 #include "engine/failuretext.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -26,7 +27,16 @@ int writePageImage(const PageImageOptions &page, const CliOptions &options, QTex
     request.dpi = page.dpi;
     request.layout = options.conversion.layout;
     request.ocrLanguage = options.conversion.ocrLanguage;
-    RenderedPage drawn = renderAndWait(renderer, request);
+    // The page is drawn in a worker; the program's own loop runs until it is there.
+    quint64 id = 0;
+    QObject::connect(&renderer, &PageRenderer::rendered, &renderer, [&id](quint64 done) {
+        if (done == id)
+            QCoreApplication::exit(0);
+    });
+    id = renderer.render(request);
+    if (renderer.isRendering(id))
+        QCoreApplication::exec();
+    RenderedPage drawn = renderer.take(id).value_or(RenderedPage{});
     if (drawn.failure == ConversionFailure::NoPages && drawn.pageCount > 0) {
         err << QStringLiteral("tessaline-cli: %1 has %2 pages; there is no page %3")
                    .arg(page.pdfPath)

@@ -5,7 +5,6 @@
 #include "conversion/converterpaths.h"
 #include "conversion/workerpool.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
@@ -137,18 +136,4 @@ std::optional<RenderedPage> PageRenderer::take(quint64 id) {
     RenderedPage page = std::move(found->second);
     m_done.erase(found);
     return page;
-}
-
-RenderedPage renderAndWait(PageRenderer &renderer, const PagePictureRequest &request) {
-    QEventLoop loop;
-    quint64 id = 0;
-    const QMetaObject::Connection connection =
-        QObject::connect(&renderer, &PageRenderer::rendered, &loop, [&](quint64 done) {
-            if (done == id)
-                loop.quit();
-        });
-    id = renderer.render(request);
-    loop.exec();
-    QObject::disconnect(connection);
-    return renderer.take(id).value_or(RenderedPage{});
 }

@@ -73,6 +73,3 @@ private:
     std::map<quint64, RenderedPage> m_done;
     quint64 m_lastId = 0;
 };
-
-// Draws one page and waits for it, in a local event loop: for the command line and tests.
-RenderedPage renderAndWait(PageRenderer &renderer, const PagePictureRequest &request);
