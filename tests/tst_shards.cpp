@@ -358,10 +358,10 @@ private Q_SLOTS:
         const QJsonObject shardJob = documents[0].toObject();
         QCOMPARE(shardJob[QStringLiteral("kind")].toString(), QStringLiteral("Job"));
         QCOMPARE(shardJob[QStringLiteral("apiVersion")].toString(), QStringLiteral("batch/v1"));
-        const QJsonObject spec = shardJob[QStringLiteral("spec")].toObject();
-        QCOMPARE(spec[QStringLiteral("completionMode")].toString(), QStringLiteral("Indexed"));
+        const QJsonObject jobBody = shardJob[QStringLiteral("spec")].toObject();
+        QCOMPARE(jobBody[QStringLiteral("completionMode")].toString(), QStringLiteral("Indexed"));
         const QJsonObject container = containerOf(shardJob);
-        QCOMPARE(QString::number(spec[QStringLiteral("completions")].toInt()),
+        QCOMPARE(QString::number(jobBody[QStringLiteral("completions")].toInt()),
                  environmentOf(container).value(QStringLiteral("SHARDS")));
         QVERIFY(container[QStringLiteral("args")].toArray()[0].toString().contains(
             QStringLiteral("JOB_COMPLETION_INDEX + 1")));
